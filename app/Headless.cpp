@@ -1,0 +1,39 @@
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/Program.h"
+#include "app/Scenario.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "app/ScenarioHooks.h"
+
+namespace rb {
+
+int run_headless(Program& p, const Options& o) {
+    Engine& eng = Engine::get();
+    if (o.script.empty()) {
+        p.start();
+        for (int n = 0; (o.frames < 0 || n < o.frames) && !eng.quit_requested(); ++n) eng.step(k_headless_frame);
+        p.shutdown();
+        return 0;
+    }
+    std::ifstream in(o.script, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "cannot read scenario %s\n", o.script.c_str());
+        return 2;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    ScenarioHost host;
+    host.start = [&] { p.start(); };
+    host.load = [&](const std::string& s) { return p.load_now(s); };
+    host.clear_prefs = [&] { p.prefs().clear(); };
+    add_kit_scenario_hooks(host);
+    ScenarioRunner runner(host, o.script);
+    int rc = runner.run(ss.str());
+    p.shutdown();
+    return rc;
+}
+
+}  // namespace rb

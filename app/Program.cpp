@@ -1,0 +1,211 @@
+#include "app/Program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/registry/GameComponents.h"
+#include "kits/registry/KitComponents.h"
+
+#ifndef RB_DEFAULT_CONTENT_DIR
+#define RB_DEFAULT_CONTENT_DIR "content"
+#endif
+
+namespace rb {
+
+namespace {
+
+bool parse_uint(const char* s, uint64_t& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(s, &end, 10);
+    if (*end || errno || s[0] == '-') return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                o.errors.push_back(a + " needs " + what);
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--check-content") o.check_content = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--script") { if (auto v = value("a scenario file")) o.script = v; }
+        else if (a == "--data-dir") { if (auto v = value("a folder")) o.data_dir = v; }
+        else if (a == "--content") { if (auto v = value("a folder")) o.content_dir = v; }
+        else if (a == "--seed") {
+            uint64_t s;
+            if (auto v = value("a number")) {
+                if (parse_uint(v, s)) o.seed = s;
+                else o.errors.push_back("--seed needs a non-negative whole number");
+            }
+        } else if (a == "--frames") {
+            uint64_t n;
+            if (auto v = value("a number")) {
+                if (parse_uint(v, n) && n < 100000000) o.frames = static_cast<int>(n);
+                else o.errors.push_back("--frames needs a non-negative whole number");
+            }
+        } else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--touch") o.touch = true;
+        else if (a == "--fps") o.fps = true;
+        else if (a == "--screenshot") { if (auto v = value("a PNG file")) o.screenshot = v; }
+        else if (a == "--size") {
+            if (auto v = value("WxH")) {
+                int w = 0, h = 0;
+                char x = 0;
+                std::istringstream in(v);
+                if (in >> w >> x >> h && x == 'x' && w >= 320 && h >= 240 && w <= 16384 && h <= 16384 && in.eof()) {
+                    o.width = w;
+                    o.height = h;
+                } else {
+                    o.errors.push_back("--size needs WxH, at least 320x240");
+                }
+            }
+        } else o.errors.push_back("unknown option " + a);
+    }
+    if (!o.script.empty() && !o.headless) o.errors.push_back("--script needs --headless");
+    return o;
+}
+
+void print_help() {
+    std::printf(
+        "ridgeback - a first-person shooter campaign\n"
+        "\n"
+        "usage: ridgeback [options]\n"
+        "\n"
+        "  --headless            run without a window, sound or real time (fixed 1/60 s frames)\n"
+        "  --script FILE         with --headless: play a scenario file and report its expectations\n"
+        "  --frames N            with --headless and no script: run N frames, then quit\n"
+        "  --data-dir DIR        keep the player's store in DIR (default $XDG_DATA_HOME/ridgeback;\n"
+        "                        headless runs without it use a fresh temporary store)\n"
+        "  --seed N              seed the random generator (runs with the same seed repeat exactly)\n"
+        "  --content DIR         read scenes and settings from DIR (default: the built-in content)\n"
+        "  --check-content       load every scene of the build and report every error found\n"
+        "  --fullscreen          start in fullscreen (F11 toggles)\n"
+        "  --size WxH            window size (default 1280x720)\n"
+        "  --touch               show the on-screen touch controls\n"
+        "  --fps                 show the frame-time overlay\n"
+        "  --screenshot FILE     with --frames N: write a PNG of the window after N frames, then quit\n"
+        "  --help                show this help\n");
+}
+
+std::filesystem::path default_content_dir() {
+    if (const char* env = std::getenv("RIDGEBACK_CONTENT")) return env;
+    return RB_DEFAULT_CONTENT_DIR;
+}
+
+void register_all_components() {
+    register_engine_components();
+    register_kit_components();
+    game::register_game_components();
+}
+
+Program::Program(const Options& o)
+    : opt_(o), content_(o.content_dir.empty() ? default_content_dir() : std::filesystem::path(o.content_dir)) {}
+
+Program::~Program() {
+    shutdown();
+    if (!temp_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(temp_dir_, ec);
+    }
+}
+
+bool Program::init() {
+    register_all_components();
+    if (opt_.seed) Random::seed(*opt_.seed);
+
+    std::vector<LoadError> errors;
+    auto s = load_build_settings(content_, errors);
+    if (!s) {
+        for (auto& e : errors) log_error(e.str());
+        log_error("cannot read the build settings in " + content_.dir().string());
+        return false;
+    }
+    settings_ = *s;
+
+    if (!opt_.data_dir.empty()) {
+        data_dir_ = opt_.data_dir;
+    } else if (opt_.headless) {
+        // Headless runs never touch the player's saves.
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ridgeback-XXXXXX").string();
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) {
+            temp_dir_ = data_dir_ = buf.data();
+        }
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        data_dir_ = std::filesystem::path(xdg) / "ridgeback";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        data_dir_ = std::filesystem::path(home) / ".local" / "share" / "ridgeback";
+    }
+    prefs_ = data_dir_.empty() ? PrefsStore::in_memory() : PrefsStore::open(data_dir_);
+    Prefs::set_current(prefs_.get());
+
+    Engine& eng = Engine::get();
+    eng.scene_factory = [this](const std::string& name) -> std::unique_ptr<Scene> {
+        bool listed = false;
+        for (auto& s : settings_.scenes) listed |= s == name;
+        if (!listed) {
+            log_error("scene \"" + name + "\" is not in the build's scene list");
+            return nullptr;
+        }
+        return load_scene(content_, name);
+    };
+    eng.on_scene_change.push_back([] { Prefs::Save(); });
+    return true;
+}
+
+void Program::start() {
+    auto scene = Engine::get().build_scene(settings_.scenes.front());
+    if (scene) Engine::get().set_scene(std::move(scene));
+}
+
+bool Program::load_now(const std::string& scene) {
+    auto s = Engine::get().build_scene(scene);
+    if (!s) return false;
+    Engine::get().set_scene(std::move(s));
+    return true;
+}
+
+void Program::shutdown() {
+    if (prefs_) prefs_->save();
+}
+
+int run_check_content(const Options& o) {
+    register_all_components();
+    ContentRoot root(o.content_dir.empty() ? default_content_dir() : std::filesystem::path(o.content_dir));
+    std::vector<LoadError> errors;
+    auto settings = load_build_settings(root, errors);
+    int scenes = 0;
+    if (settings) {
+        for (const std::string& name : settings->scenes) {
+            SceneBuild b(root, name);
+            while (!b.step(1 << 20)) {
+            }
+            errors.insert(errors.end(), b.errors().begin(), b.errors().end());
+            ++scenes;
+        }
+    }
+    for (auto& e : errors) std::printf("%s\n", e.str().c_str());
+    std::printf("%d scene(s) checked, %zu error(s)\n", scenes, errors.size());
+    return errors.empty() ? 0 : 1;
+}
+
+}  // namespace rb

@@ -1,0 +1,72 @@
+// What every way of running the game shares: options, content, the player's store, the
+// engine's scene source and the component registry.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneFile.h"
+
+namespace rb {
+
+struct Options {
+    bool headless = false;
+    bool check_content = false;
+    bool help = false;
+    std::string script;
+    std::string data_dir;
+    std::string content_dir;
+    std::optional<uint64_t> seed;
+    int frames = -1;            // headless without a script: how many frames to run (-1: until quit)
+    // Desktop options
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    bool touch = false;
+    bool fps = false;
+    std::string screenshot;
+    std::vector<std::string> errors;
+};
+
+Options parse_options(int argc, char** argv);
+void print_help();
+
+class Program {
+public:
+    explicit Program(const Options& o);
+    ~Program();
+
+    // False (with the reason logged) when the content cannot be used at all.
+    bool init();
+    const BuildSettings& settings() const { return settings_; }
+    const ContentRoot& content() const { return content_; }
+    PrefsStore& prefs() { return *prefs_; }
+    const std::filesystem::path& data_dir() const { return data_dir_; }
+
+    // Starts the build's first scene as the program does at launch.
+    void start();
+    bool load_now(const std::string& scene);
+    void shutdown();  // clean quit: flush the store
+
+private:
+    Options opt_;
+    ContentRoot content_;
+    BuildSettings settings_;
+    std::unique_ptr<PrefsStore> prefs_;
+    std::filesystem::path data_dir_;
+    std::filesystem::path temp_dir_;  // removed at exit
+};
+
+void register_all_components();
+std::filesystem::path default_content_dir();
+
+int run_headless(Program& p, const Options& o);
+int run_check_content(const Options& o);
+// Defined by the desktop program; the headless-only build returns an error.
+int run_desktop(Program& p, const Options& o);
+
+}  // namespace rb

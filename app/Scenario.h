@@ -1,0 +1,71 @@
+// The headless scenario runner: one command a line, '#' comments. The whole file is parsed
+// before anything runs, so a typo fails at once with its line.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/scene/SceneFile.h"
+
+namespace rb {
+
+struct ScenarioLine {
+    int line = 0;
+    std::vector<std::string> words;  // quoted words keep their text without the quotes
+    std::vector<bool> quoted;
+};
+
+struct ScenarioParse {
+    std::vector<ScenarioLine> lines;
+    std::vector<std::string> errors;  // "FILE:LINE: what is wrong"
+};
+
+ScenarioParse parse_scenario(const std::string& text, const std::string& file);
+
+// What the runner needs from the program: how to start it as a player would, how to load a
+// scene directly, and the hooks that the kits add (input, physics, ads...).
+struct ScenarioHost {
+    std::function<void()> start;
+    std::function<bool(const std::string& scene)> load;
+    std::function<void()> clear_prefs;
+    // Extra commands registered by kits: return false when the command is not theirs.
+    // A returned text is a failure message ("expected ..., got ...").
+    std::vector<std::function<bool(const ScenarioLine&, std::string& failure)>> commands;
+    // Extra `expect` kinds: same contract, called with the words after "expect".
+    std::vector<std::function<bool(const ScenarioLine&, std::string& failure)>> expects;
+    // Names of the extra commands and expect kinds, for the parse-time check.
+    std::vector<std::string> command_names;
+    std::vector<std::string> expect_names;
+};
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(ScenarioHost& host, std::string file);
+    // Runs the whole scenario; prints failures and the closing "N passed, N failed" line.
+    // Returns the process exit status.
+    int run(const std::string& text);
+
+    int passed() const { return passed_; }
+    int failed() const { return failed_; }
+
+private:
+    void execute(const ScenarioLine& l);
+    void expect(const ScenarioLine& l);
+    void pass() { ++passed_; }
+    void fail(const ScenarioLine& l, const std::string& msg);
+    GameObject* target(const std::string& t, std::string& why) const;
+    void frames(int n);
+
+    ScenarioHost& host_;
+    std::string file_;
+    int passed_ = 0;
+    int failed_ = 0;
+    size_t log_cursor_ = 0;
+};
+
+// The frame length of headless runs.
+constexpr double k_headless_frame = 1.0 / 60.0;
+
+}  // namespace rb

@@ -1,0 +1,28 @@
+#include <cstdio>
+
+#include "app/Program.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+int main(int argc, char** argv) {
+    rb::Options o = rb::parse_options(argc, argv);
+    if (o.help) {
+        rb::print_help();
+        return 0;
+    }
+    if (!o.errors.empty()) {
+        for (auto& e : o.errors) std::fprintf(stderr, "ridgeback: %s\n", e.c_str());
+        std::fprintf(stderr, "try ridgeback --help\n");
+        return 2;
+    }
+    if (o.check_content) return rb::run_check_content(o);
+
+    int rc;
+    {
+        rb::Program program(o);
+        if (!program.init()) return 1;
+        rc = o.headless ? rb::run_headless(program, o) : rb::run_desktop(program, o);
+        rb::Engine::get().set_scene(nullptr);
+    }
+    return rc;
+}

@@ -1,0 +1,28 @@
+# rb_module(NAME LAYER DIR [DEPS ...])
+# A static library made of every .cpp in DIR, added to the layer target LAYER.
+function(rb_module name layer dir)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${RB_WARNINGS})
+    if(ARGN)
+        target_link_libraries(${name} PUBLIC ${ARGN})
+    endif()
+    target_link_libraries(${layer} INTERFACE ${name})
+endfunction()
+
+# rb_test(NAME DIR DEPS...): one GoogleTest program of every .cpp in DIR.
+function(rb_test name dir)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${name} ${srcs})
+    target_compile_options(${name} PRIVATE ${RB_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "RB_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,57 @@
+// Generational handles: a reference to an object or component that reads as empty once
+// its target is gone, instead of dangling. Slots are recycled; the generation tells an old
+// handle from the new occupant.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace rb {
+
+struct Id {
+    uint32_t index = 0;
+    uint32_t gen = 0;  // 0 never names a live slot
+    explicit operator bool() const { return gen != 0; }
+    friend bool operator==(const Id&, const Id&) = default;
+};
+
+template <class T>
+class SlotPool {
+public:
+    Id add(T* p) {
+        uint32_t i;
+        if (!free_.empty()) {
+            i = free_.back();
+            free_.pop_back();
+        } else {
+            i = static_cast<uint32_t>(slots_.size());
+            slots_.push_back({});
+        }
+        Slot& s = slots_[i];
+        s.ptr = p;
+        s.gen = next_gen(s.gen);
+        return {i, s.gen};
+    }
+    void remove(Id id) {
+        if (id.index < slots_.size() && slots_[id.index].gen == id.gen) {
+            slots_[id.index].ptr = nullptr;
+            free_.push_back(id.index);
+        }
+    }
+    T* get(Id id) const {
+        if (id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.gen == id.gen ? s.ptr : nullptr;
+    }
+
+private:
+    struct Slot {
+        T* ptr = nullptr;
+        uint32_t gen = 0;
+    };
+    static uint32_t next_gen(uint32_t g) { return g + 1 == 0 ? 1 : g + 1; }
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+};
+
+}  // namespace rb

@@ -1,0 +1,163 @@
+// A scene: the objects of one level or menu, their look-up indexes, and the lists the frame
+// loop walks (live components, pending starts, running sequences, pending destroys).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Sequence.h"
+
+namespace rb {
+
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// How the scene's world looks: sky, ambient light and fog.
+struct RenderSettings {
+    Color sky_top{0.35f, 0.55f, 0.85f, 1};
+    Color sky_bottom{0.78f, 0.84f, 0.9f, 1};
+    Color ambient{0.35f, 0.35f, 0.4f, 1};
+    bool fog = false;
+    Color fog_color{0.7f, 0.75f, 0.8f, 1};
+    float fog_start = 30;
+    float fog_end = 200;
+};
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();  // ends every object, component and sequence
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    RenderSettings render;
+    const std::string& source_file() const { return source_file_; }
+    void set_source_file(std::string f) { source_file_ = std::move(f); }
+
+    // Objects ---------------------------------------------------------------------------
+    GameObject& create_object(std::string name, GameObject* parent = nullptr);
+    // A copy of a template object (and its children, components and field values) at a
+    // world position and rotation. References inside the template point into the copy.
+    GameObject& instantiate(const GameObject& tmpl, const Vec3& position, const Quat& rotation,
+                            GameObject* parent = nullptr);
+    // Takes effect at the end of the frame (the object is still usable until then).
+    void destroy(GameObject& obj);
+    void destroy_after(GameObject& obj, double seconds);
+
+    // Look-ups. find() and find_with_tag() see active objects only (active in hierarchy).
+    GameObject* find(std::string_view name) const;
+    GameObject& require(std::string_view name) const;  // ContentError when nothing is found
+    std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+    GameObject* find_with_tag(std::string_view tag) const;
+    // "/Root/Child/Leaf", active or not.
+    GameObject* find_path(std::string_view path) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t object_count() const { return objects_.size(); }
+    // Every object in creation order (tests, tools, the renderer).
+    template <class F>
+    void for_each_object(F&& f) const {
+        for (auto& o : objects_)
+            if (o) f(*o);
+    }
+    // The first component of a class: one on an active object if there is one.
+    Component* find_component(std::string_view class_name) const;
+    template <class T>
+    T* find_component() const {
+        T* fallback = nullptr;
+        for (auto& o : objects_) {
+            if (!o) continue;
+            if (T* c = o->get_component<T>()) {
+                if (o->active_in_hierarchy()) return c;
+                if (!fallback) fallback = c;
+            }
+        }
+        return fallback;
+    }
+
+    // Life ------------------------------------------------------------------------------
+    // Starts the scene: awake and enable everything active. Before this, objects are built
+    // and wired without any life-cycle call.
+    void begin();
+    bool running() const { return running_; }
+    void run_starts();
+    void update();
+    void fixed_update();
+    void resume_sequences();
+    void flush_destroys();
+    // Ends the scene: disable and destroy every object. Also done by the destructor.
+    void end();
+
+    void start_sequence(Component& owner, Sequence seq);
+    void stop_sequences_of(const Component& owner);
+    size_t running_sequences() const;
+    size_t live_components() const { return live_count_; }
+
+    // Called with every callback that threw: logs one line, the rest goes on.
+    template <class F>
+    static void guarded(const Component* c, const char* what, F&& f);
+    static void report_error(const Component* c, const char* what, const std::exception& e);
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void index_name(GameObject& o);
+    void unindex_name(GameObject& o);
+    void index_tag(GameObject& o);
+    void unindex_tag(GameObject& o);
+    void activate_tree(GameObject& o);    // o became active in hierarchy
+    void deactivate_tree(GameObject& o);  // o is no longer active in hierarchy
+    void component_became_live(Component& c);
+    void component_left_live(Component& c);
+    void awake_component(Component& c);
+    void destroy_now(GameObject& o);
+    GameObject& create_object_inactive(std::string name, GameObject* parent);
+
+    std::string name_;
+    std::string source_file_;
+    bool running_ = false;
+    bool ending_ = false;
+    uint64_t next_order_ = 1;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
+    size_t destroyed_slots_ = 0;
+    std::vector<GameObject*> roots_;
+    std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> names_;
+    std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> tags_;
+
+    std::vector<Component*> live_;  // update order; null where a component left
+    size_t live_count_ = 0;
+    bool live_dirty_ = false;
+    std::vector<Id> pending_start_;
+    std::vector<ObjectRef> pending_destroy_;
+    struct Timed {
+        ObjectRef obj;
+        double at;
+    };
+    std::vector<Timed> timed_destroy_;
+
+    struct Running {
+        Id owner;
+        Sequence::Handle handle;
+        bool dead = false;
+    };
+    std::vector<Running> sequences_;
+    bool resuming_ = false;
+};
+
+template <class F>
+void Scene::guarded(const Component* c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        report_error(c, what, e);
+    }
+}
+
+}  // namespace rb

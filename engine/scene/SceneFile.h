@@ -1,0 +1,101 @@
+// Scene files: YAML scenes and prefabs under the content folder.
+//
+//   format: 1
+//   render: {sky_top: [0.4, 0.6, 0.9], sky_bottom: [0.8, 0.85, 0.9], ambient: [0.3, 0.3, 0.35]}
+//   objects:
+//     - name: Canvas
+//       children:
+//         - name: PlayButton
+//           rect: {anchor: [0.5, 0.5], position: [0, -40], size: [220, 60]}
+//           components:
+//             - {class: Text, text: "PLAY"}
+//             - class: Button
+//               on_click: ["/Menu#Main_Menu.play"]          # or {target:, class:, op:, arg:}
+//     - prefab: Enemy                                      # content/prefabs/Enemy.yaml
+//       name: Enemy1
+//       position: [3, 0, 8]
+//
+// References name objects by path ("/Canvas/MM"), a component on one ("/Player#InputControl"),
+// or, inside a prefab, an object of the prefab itself ("." is its root, "./Gun/Muzzle" below it).
+// Every fault is reported as "file:line:column: what is wrong"; bad content never crashes.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace rb {
+
+struct LoadError {
+    std::string file;
+    int line = 0;    // 1-based; 0 when the fault has no place in the file
+    int column = 0;
+    std::string message;
+    std::string str() const;
+};
+
+struct SceneDesc;  // the parsed, validated tree (SceneFile.cpp)
+
+// Where scene, prefab and settings files live.
+class ContentRoot {
+public:
+    explicit ContentRoot(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    const std::filesystem::path& dir() const { return dir_; }
+    std::filesystem::path scene_file(const std::string& scene) const { return dir_ / "scenes" / (scene + ".yaml"); }
+    std::filesystem::path prefab_file(const std::string& prefab) const { return dir_ / "prefabs" / (prefab + ".yaml"); }
+    std::filesystem::path settings_file() const { return dir_ / "settings.yaml"; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// Builds a scene in steps, so that a loading screen can keep drawing while it works.
+class SceneBuild {
+public:
+    // Parses and checks the file. Errors (syntax, unknown class, field or operation, a prefab
+    // that is missing or includes itself, nesting too deep) are in errors() afterwards.
+    SceneBuild(const ContentRoot& root, const std::string& scene_name);
+    SceneBuild(const ContentRoot& root, const std::string& scene_name, const std::string& yaml_text,
+               const std::string& file_label);
+    ~SceneBuild();
+
+    // Does up to `budget` units of work (one unit: one object made or one component wired).
+    // Returns true when the scene is complete (or failed).
+    bool step(size_t budget);
+    bool done() const;
+    float progress() const;  // 0..1
+    const std::vector<LoadError>& errors() const { return errors_; }
+    bool ok() const { return errors_.empty(); }
+    // The built scene, not yet begun; null when there were errors.
+    std::unique_ptr<Scene> take();
+
+private:
+    void init(const ContentRoot& root, const std::string& scene_name, const std::string& text,
+              const std::string& file_label);
+    std::unique_ptr<SceneDesc> desc_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<LoadError> errors_;
+    size_t cursor_ = 0;
+    size_t total_ = 0;
+};
+
+// Loads a whole scene at once. Logs each error and returns null when there is one.
+std::unique_ptr<Scene> load_scene(const ContentRoot& root, const std::string& scene_name,
+                                  std::vector<LoadError>* errors = nullptr);
+
+// The build settings (content/settings.yaml): the scene list and free-form string settings.
+struct BuildSettings {
+    std::vector<std::string> scenes;  // the first is the one the program starts with
+    std::vector<std::pair<std::string, std::string>> values;  // "section.key" -> text
+    std::string get(std::string_view key, std::string_view def = {}) const;
+};
+std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::vector<LoadError>& errors);
+
+// Registers the engine's own components (widgets, camera, light). Safe to call again.
+void register_engine_components();
+
+}  // namespace rb

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/Program.h"
+#include "app/Scenario.h"
+#include "engine/core/Log.h"
+
+namespace rb::test {
+namespace {
+
+std::string source_dir() {
+    const char* d = std::getenv("RB_SOURCE_DIR");
+    return d ? d : ".";
+}
+
+TEST(ContentCheck, ReportsEveryFaultOfABrokenBuildWithFileAndLine) {
+    Log::set_echo(false);
+    Options o;
+    o.content_dir = source_dir() + "/tests/fixtures/broken";
+    testing::internal::CaptureStdout();
+    int rc = run_check_content(o);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(out.find("scenes/Broken.yaml:5:17: unknown class \"NoSuchClass\""), std::string::npos) << out;
+    EXPECT_NE(out.find("scenes/Broken.yaml:12:33: reference \"/Missing/Object\" resolves to nothing"), std::string::npos) << out;
+    EXPECT_NE(out.find("prefabs/Self.yaml:5:15: prefab \"Self\" includes itself"), std::string::npos) << out;
+    EXPECT_NE(out.find("2 scene(s) checked"), std::string::npos);
+}
+
+TEST(ContentCheck, TheShippedContentIsClean) {
+    Options o;
+    o.content_dir = source_dir() + "/content";
+    testing::internal::CaptureStdout();
+    int rc = run_check_content(o);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0) << out;
+}
+
+TEST(ScenarioParse, QuotesEscapesAndComments) {
+    auto p = parse_scenario("# header\n\nexpect text @Coins \"12 \\\"coins\\\"\"  # trailing\nframes 3\r\n", "f.scn");
+    ASSERT_TRUE(p.errors.empty());
+    ASSERT_EQ(p.lines.size(), 2u);
+    EXPECT_EQ(p.lines[0].line, 3);
+    EXPECT_EQ(p.lines[0].words, (std::vector<std::string>{"expect", "text", "@Coins", "12 \"coins\""}));
+    EXPECT_TRUE(p.lines[0].quoted[3]);
+    EXPECT_EQ(p.lines[1].words, (std::vector<std::string>{"frames", "3"}));
+    auto bad = parse_scenario("expect text @A \"open\n", "f.scn");
+    ASSERT_EQ(bad.errors.size(), 1u);
+    EXPECT_EQ(bad.errors[0], "f.scn:1: unclosed quote");
+}
+
+struct OptCase {
+    std::vector<const char*> args;
+    const char* error;  // empty: accepted
+};
+
+TEST(Options, ParseAndRefuse) {
+    const OptCase cases[] = {
+        {{"--headless", "--script", "a.scn", "--seed", "5", "--data-dir", "/tmp/x"}, ""},
+        {{"--size", "1920x1080"}, ""},
+        {{"--size", "12x9"}, "--size needs WxH"},
+        {{"--seed", "-3"}, "--seed needs"},
+        {{"--script", "a.scn"}, "--script needs --headless"},
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+        {{"--data-dir"}, "--data-dir needs a folder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("ridgeback")};
+        for (auto* a : c.args) argv.push_back(const_cast<char*>(a));
+        Options o = parse_options(static_cast<int>(argv.size()), argv.data());
+        if (!*c.error) {
+            EXPECT_TRUE(o.errors.empty()) << c.args[0];
+        } else {
+            ASSERT_FALSE(o.errors.empty()) << c.args[0];
+            EXPECT_NE(o.errors[0].find(c.error), std::string::npos) << o.errors[0];
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rb::test

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "Fixture.h"
+#include "engine/scene/Builtins.h"
+#include "engine/ui/Widgets.h"
+
+namespace rb::test {
+namespace {
+
+class SceneFiles : public EngineTest {
+protected:
+    ContentRoot root{std::string(std::getenv("RB_SOURCE_DIR") ? std::getenv("RB_SOURCE_DIR") : ".") +
+                     "/tests/fixtures/loader"};
+
+    std::unique_ptr<Scene> build(const std::string& yaml, std::vector<LoadError>* errors = nullptr) {
+        SceneBuild b(root, "T", yaml, "t.yaml");
+        while (!b.step(7)) {
+        }
+        if (errors) *errors = b.errors();
+        return b.take();
+    }
+};
+
+TEST_F(SceneFiles, BuildsTreeFieldsPrefabsAndWiring) {
+    auto s = build(R"Y(format: 1
+objects:
+  - name: Canvas
+    children:
+      - name: Label
+        active: false
+        components: [{class: Text, text: "hi", color: "#ff8000", alignment: upper_left}, {class: Toggler}]
+      - name: Go
+        components:
+          - class: Button
+            on_click: ["/Guard1#Counter.Add(2)", {target: /Canvas/Label, class: Toggler, op: Show}]
+      - name: Label2
+  - prefab: Guard
+    name: Guard1
+    position: [1, 2, 3]
+    components:
+      - {class: Counter, value: 10}
+)Y");
+    ASSERT_TRUE(s);
+    GameObject* label = s->find_path("/Canvas/Label");
+    ASSERT_TRUE(label);
+    EXPECT_FALSE(label->active_self());
+    auto* t = label->get_component<Text>();
+    EXPECT_EQ(t->text, "hi");
+    EXPECT_NEAR(t->color.g, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(t->alignment, TextAlign::upper_left);
+    GameObject* guard = s->find_path("/Guard1");
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->tag(), "Enemy");
+    EXPECT_EQ(guard->transform().position(), (Vec3{1, 2, 3}));
+    auto* counter = guard->get_component<Counter>();
+    EXPECT_EQ(counter->value, 10) << "the instance overrides the prefab's field";
+    EXPECT_EQ(counter->label.get(), &guard->child(0)) << "./Badge points into this instance";
+}
+
+TEST_F(SceneFiles, EventsCallTargetsInWiringOrder) {
+    auto s = build(R"Y(format: 1
+objects:
+  - name: A
+    components: [{class: Counter}]
+  - name: B
+    components:
+      - class: Button
+        on_click: ["/A#Counter.Add(5)", "/A#Counter.Reset", "/A#Counter.Add(2)"]
+)Y");
+    ASSERT_TRUE(s);
+    Engine::get().set_scene(std::move(s));
+    Scene& sc = *Engine::get().scene();
+    auto* b = sc.find("B")->get_component<Button>();
+    int listener_calls = 0;
+    auto id = b->on_click.add_listener([&] { ++listener_calls; });
+    EXPECT_TRUE(b->click());
+    EXPECT_EQ(sc.find("A")->get_component<Counter>()->value, 2);
+    EXPECT_EQ(listener_calls, 1);
+    b->on_click.remove_listener(id);
+    b->interactable = false;
+    EXPECT_FALSE(b->click());
+    b->interactable = true;
+    b->click();
+    EXPECT_EQ(listener_calls, 1);
+    EXPECT_EQ(sc.find("A")->get_component<Counter>()->value, 2);
+    // A target whose object is gone is an error for that target only.
+    sc.destroy(*sc.find("A"));
+    frames(1);
+    b->click();
+    EXPECT_TRUE(logged("is gone"));
+}
+
+struct BadCase {
+    const char* yaml;
+    int line;
+    const char* message;
+};
+
+class BadContent : public SceneFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadContent, ReportsFileLineAndWhat) {
+    std::vector<LoadError> errors;
+    auto s = build(GetParam().yaml, &errors);
+    EXPECT_FALSE(s);
+    ASSERT_FALSE(errors.empty());
+    bool found = false;
+    std::string all;
+    for (auto& e : errors) {
+        all += e.str() + "\n";
+        if (e.message.find(GetParam().message) != std::string::npos && (GetParam().line == 0 || e.line == GetParam().line))
+            found = true;
+    }
+    EXPECT_TRUE(found) << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadContent,
+    ::testing::Values(
+        BadCase{"format: 1\nobjects:\n  - name: [unclosed\n", 0, ""},
+        BadCase{"objects: []\n", 1, "missing format"},
+        BadCase{"format: 9\nobjects: []\n", 1, "unsupported format"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Nope}]\n", 4, "unknown class \"Nope\""},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Text, txt: a}]\n", 4, "unknown field \"txt\""},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Text, font_size: 1.5}]\n", 4, "expected a 32-bit integer"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Text, font_size: 99999999999}]\n", 4, "32-bit"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Text, color: [1, 2]}]\n", 4, "color: expected [r, g, b]"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Text, alignment: sideways}]\n", 4, "unknown value \"sideways\""},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Counter, label: /Nowhere}]\n", 4, "resolves to nothing"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Counter, label: Relative}]\n", 4, "starting with /"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Button, on_click: [\"/A#Button.fly\"]}]\n", 4, "unknown operation \"fly\""},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Button, on_click: [\"/A#Counter.Add\"]}]\n", 4, "takes an integer"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Button, on_click: [\"/A#Counter.Reset\"]}]\n", 4, "has no Counter"},
+        BadCase{"format: 1\nobjects:\n  - prefab: Missing\n", 3, "no prefab \"Missing\""},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    wings: 2\n", 4, "unknown object key"},
+        BadCase{"format: 1\nobjects:\n  - tag: x\n", 3, "without a name"},
+        BadCase{"format: 1\nobjects:\n  - name: A\n    position: [1, b, 3]\n", 4, "position"}));
+
+TEST_F(SceneFiles, DeepNestingAndAliasBombsFailCleanly) {
+    std::vector<LoadError> errors;
+    std::string deep = "format: 1\nobjects: " + std::string(5000, '[') + std::string(5000, ']') + "\n";
+    EXPECT_FALSE(build(deep, &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].message.find("nesting"), std::string::npos);
+
+    std::string tree = "format: 1\nobjects:\n";
+    std::string indent = "  ";
+    for (int i = 0; i < 80; ++i) {
+        tree += indent + "- name: N" + std::to_string(i) + "\n" + indent + "  children:\n";
+        indent += "    ";
+    }
+    tree += indent + "- name: Leaf\n";
+    errors.clear();
+    EXPECT_FALSE(build(tree, &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.back().message.find("nested deeper"), std::string::npos);
+}
+
+TEST_F(SceneFiles, BuildAdvancesInSteps) {
+    std::string yaml = "format: 1\nobjects:\n";
+    for (int i = 0; i < 100; ++i) yaml += "  - {name: O" + std::to_string(i) + ", components: [{class: Text}]}\n";
+    SceneBuild b(root, "T", yaml, "t.yaml");
+    float last = -1;
+    int steps = 0;
+    while (!b.step(10)) {
+        EXPECT_GT(b.progress(), last);
+        last = b.progress();
+        ++steps;
+    }
+    EXPECT_GE(steps, 15);
+    EXPECT_EQ(b.progress(), 1.0f);
+    auto s = b.take();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->object_count(), 100u);
+}
+
+}  // namespace
+}  // namespace rb::test
