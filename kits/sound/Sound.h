@@ -1,0 +1,65 @@
+// The sound facility: UI clips and music by name, the master volume and a mute gate.
+// Headless it only records what was played; the desktop program plugs in real output.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rb {
+
+// A playing (or recorded) clip whose volume can still be set.
+class SoundHandle {
+public:
+    SoundHandle() = default;
+    explicit SoundHandle(uint32_t id) : id_(id) {}
+    void set_volume(float v) const;  // 0..1
+    float volume() const;
+    explicit operator bool() const { return id_ != 0; }
+
+private:
+    uint32_t id_ = 0;
+};
+
+// What the desktop program provides to make sound audible.
+class SoundOutput {
+public:
+    virtual ~SoundOutput() = default;
+    virtual void play_clip(uint32_t handle, const std::string& name, float volume) = 0;
+    virtual void set_clip_volume(uint32_t handle, float volume) = 0;
+    virtual void play_music(const std::string& name) = 0;
+    virtual void stop_music() = 0;
+    // Effective gain: master volume, or 0 while muted.
+    virtual void set_gain(float gain) = 0;
+};
+
+class Sound {
+public:
+    // Plays a UI clip ("Button", "newoksound", ...). An unknown name plays nothing and logs
+    // one warning per name.
+    static SoundHandle play(std::string_view clip);
+    static void play_music(std::string_view name);  // loops until stopped or replaced
+    static void stop_music();
+    static const std::string& current_music();
+
+    static void set_master_volume(float v);  // clamped to 0..1
+    static float master_volume();
+    // The mute gate sits after the master volume: the volume sliders set the level but
+    // never undo a mute.
+    static void set_muted(bool m);
+    static bool muted();
+
+    // The clip names the facility knows (content/sounds.yaml).
+    static bool load_catalogue(const std::string& sounds_file);
+    static bool knows(std::string_view clip);
+
+    static void set_output(SoundOutput* out);  // not owned; null: silent
+    // Every clip and music name played since the last clear (scenarios, tests).
+    static const std::vector<std::string>& played();
+    static void clear_played();
+    static void reset();
+};
+
+}  // namespace rb
