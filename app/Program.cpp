@@ -158,6 +158,12 @@ bool Program::init() {
     prefs_ = data_dir_.empty() ? PrefsStore::in_memory() : PrefsStore::open(data_dir_);
     Prefs::set_current(prefs_.get());
 
+    KitSetup kit;
+    kit.headless = opt_.headless;
+    kit.content_dir = content_.dir().string();
+    kit.data_dir = data_dir_.string();
+    install_kits(kit);
+
     Engine& eng = Engine::get();
     eng.scene_factory = [this](const std::string& name) -> std::unique_ptr<Scene> {
         bool listed = false;

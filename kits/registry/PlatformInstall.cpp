@@ -1,0 +1,7 @@
+#include "kits/registry/KitComponents.h"
+
+namespace rb {
+
+void install_platform_services(const KitSetup& /*setup*/) {}
+
+}  // namespace rb
