@@ -7,11 +7,18 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "app/ScenarioHooks.h"
+#include "engine/ui/Gui.h"
 
 namespace rb {
 
+RecordingGui& headless_gui() {
+    static RecordingGui gui;
+    return gui;
+}
+
 int run_headless(Program& p, const Options& o) {
     Engine& eng = Engine::get();
+    eng.set_gui(&headless_gui());
     if (o.script.empty()) {
         p.start();
         for (int n = 0; (o.frames < 0 || n < o.frames) && !eng.quit_requested(); ++n) eng.step(k_headless_frame);

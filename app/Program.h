@@ -65,6 +65,8 @@ void register_all_components();
 std::filesystem::path default_content_dir();
 
 int run_headless(Program& p, const Options& o);
+class RecordingGui;
+RecordingGui& headless_gui();  // the GUI that headless runs draw on_gui() into
 int run_check_content(const Options& o);
 // Defined by the desktop program; the headless-only build returns an error.
 int run_desktop(Program& p, const Options& o);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Gui.h"
 
 namespace rb {
 
@@ -171,6 +172,10 @@ void Engine::step(double real_dt) {
         sc->run_starts();
         sc->update();
         sc->resume_sequences();
+        if (gui_) {
+            gui_->begin_frame();
+            sc->gui(*gui_);
+        }
         sc->flush_destroys();
     }
     for (System* s : systems_) s->end_frame();

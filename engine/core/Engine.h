@@ -79,6 +79,11 @@ public:
     std::function<std::unique_ptr<Scene>(const std::string& name)> scene_factory;
     std::unique_ptr<Scene> build_scene(const std::string& name) const;
 
+    // The immediate-mode GUI that on_gui() draws into each frame (after update); the desktop
+    // program sets its own, headless runs a recording one.
+    void set_gui(Gui* g) { gui_ = g; }
+    Gui* gui() const { return gui_; }
+
     void add_system(System* s);
     void remove_system(System* s);
 
@@ -103,6 +108,7 @@ private:
     std::vector<System*> systems_;
     double physics_accumulator_ = 0;
     bool quit_requested_ = false;
+    Gui* gui_ = nullptr;
 };
 
 }  // namespace rb

@@ -342,6 +342,14 @@ void Scene::update() {
     }
 }
 
+void Scene::gui(Gui& g) {
+    size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (c && c->live_ && c->started_) guarded(c, "on_gui", [&] { c->on_gui(g); });
+    }
+}
+
 void Scene::fixed_update() {
     size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {

@@ -91,6 +91,7 @@ public:
     void update();
     void fixed_update();
     void resume_sequences();
+    void gui(Gui& g);  // on_gui of every live component, in update order
     void flush_destroys();
     // Ends the scene: disable and destroy every object. Also done by the destructor.
     void end();

@@ -1,0 +1,104 @@
+// The player's persistent key-value store: 32-bit integers and texts under case-sensitive keys,
+// every read served from memory, written to one SQLite file in the player's data folder.
+//
+// Contract:
+//   - A read of an absent key, or of a key holding the other kind of value, returns the default.
+//   - Writes are visible to every later read at once; they reach the file at save(), clear(),
+//     and when the store is destroyed.
+//   - A returned save() survives the process being killed.
+//   - A bad file never stops the game: it is moved aside with a warning and a fresh store begins.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rb {
+
+class PrefsStore {
+public:
+    // Opens (or creates) DIR/prefs.sqlite3, file mode 0600, creating DIR (0700) if needed.
+    // A file that is not a readable store is renamed to prefs.sqlite3.corrupt-<unix time>
+    // (plus -N if that name is taken), a warning is logged and a fresh store is started.
+    // When the folder or file cannot be used at all (read-only folder, no permission, locked),
+    // an error is logged and the store runs in memory only for this run. Never throws for a bad file.
+    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& dir);
+    static std::unique_ptr<PrefsStore> in_memory();  // no file at all
+    ~PrefsStore();                                   // flushes, as save()
+
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    int32_t get_int(std::string_view key, int32_t def = 0) const;
+    void set_int(std::string_view key, int32_t value);
+    std::string get_string(std::string_view key, std::string_view def = {}) const;
+    void set_string(std::string_view key, std::string_view value);
+    bool has_key(std::string_view key) const;
+
+    // Commits every key changed since the last save in one transaction; no-op when nothing
+    // changed. On failure the changes stay pending and the next save() tries again.
+    void save();
+    // Empties the store, in memory and in the file.
+    void clear();
+    const std::filesystem::path& path() const;  // empty for in_memory and memory-only fallbacks
+
+private:
+    enum class Kind : int32_t { integer = 1, text = 2 };  // as stored in the kind column
+
+    struct Value {
+        Kind kind = Kind::integer;
+        int32_t ival = 0;
+        std::string sval;
+        bool dirty = false;
+    };
+
+    // Deliberately not noexcept: libstdc++ then stores each node's hash, so a look-up compares
+    // hashes instead of rehashing the neighbouring keys of its bucket (a third of a hit's time).
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+    PrefsStore() = default;
+    Value& slot(std::string_view key);
+    bool attach(sqlite3* db, const std::filesystem::path& file);
+    void close_db();
+
+    Map values_;
+    // Nodes of values_ changed since the last save; unordered_map nodes never move.
+    std::vector<Map::value_type*> dirty_;
+    bool clear_pending_ = false;
+    bool save_failing_ = false;
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_all_ = nullptr;
+};
+
+// The store of the current run. The game's components call these with literal keys; the
+// spelling is the one the game's code was written against.
+struct Prefs {
+    static void set_current(PrefsStore* store);  // not owned; nullptr goes back to the fallback
+    static PrefsStore& current();                // with none set, a process-wide in-memory store
+    static int32_t GetInt(std::string_view key, int32_t def = 0);
+    static void SetInt(std::string_view key, int32_t v);
+    static std::string GetString(std::string_view key, std::string_view def = {});
+    static void SetString(std::string_view key, std::string_view v);
+    static bool HasKey(std::string_view key);
+    static void Save();
+};
+
+}  // namespace rb
