@@ -1,0 +1,189 @@
+// Persistent store: integer reads (served from memory, read every frame by several components)
+// and save() of one changed key (run on the frame thread after each kill).
+//
+// Save timings are taken one by one and reported as p50/p99/p999/max counters in microseconds,
+// since a frame cares about the tail, not the mean. BM_ModeSurvey times the same commit on raw
+// SQLite under each journal mode and synchronous level; it is the measurement behind the settings
+// chosen in engine/prefs/Prefs.cpp.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/prefs/Prefs.h"
+
+namespace {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The game's own keys, so the map has the size and hashing it has in play.
+const char* const game_keys[] = {"coins", "rank", "Selected_Level", "Unlock_Level", "gun1", "gun2", "gun3",
+                                 "gun4", "gun5", "gun6", "weapon_1", "weapon_2", "weapon_3", "weapon_4",
+                                 "weapon_5", "weapon_6", "weapon_numbers", "privacy", "muted",
+                                 "disable_the_newtext", "reward10L", "reward10w", "reward40", "Rated"};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "rb-prefs-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void fill(rb::PrefsStore& store) {
+    int n = 1;
+    for (const char* key : game_keys) store.set_int(key, n++);
+    store.set_string("namefor", "Player");
+    store.save();
+}
+
+class Samples {
+public:
+    explicit Samples(size_t expected) { us_.reserve(expected); }
+    void add(Clock::duration d) { us_.push_back(std::chrono::duration<double, std::micro>(d).count()); }
+    void report(benchmark::State& state) {
+        if (us_.empty()) return;
+        std::sort(us_.begin(), us_.end());
+        const auto at = [&](double q) { return us_[std::min(us_.size() - 1, static_cast<size_t>(q * us_.size()))]; };
+        state.counters["p50_us"] = at(0.50);
+        state.counters["p99_us"] = at(0.99);
+        state.counters["p999_us"] = at(0.999);
+        state.counters["max_us"] = us_.back();
+    }
+
+private:
+    std::vector<double> us_;
+};
+
+void BM_GetIntHit(benchmark::State& state) {
+    auto store = rb::PrefsStore::in_memory();
+    fill(*store);
+    for (auto _ : state) benchmark::DoNotOptimize(store->get_int("coins", 0));
+}
+BENCHMARK(BM_GetIntHit);
+
+void BM_GetIntMiss(benchmark::State& state) {
+    auto store = rb::PrefsStore::in_memory();
+    fill(*store);
+    for (auto _ : state) benchmark::DoNotOptimize(store->get_int("not_a_key", 0));
+}
+BENCHMARK(BM_GetIntMiss);
+
+// Through the game's spelling, which adds the current-store indirection.
+void BM_PrefsGetInt(benchmark::State& state) {
+    auto store = rb::PrefsStore::in_memory();
+    fill(*store);
+    rb::Prefs::set_current(store.get());
+    for (auto _ : state) benchmark::DoNotOptimize(rb::Prefs::GetInt("coins", 0));
+    rb::Prefs::set_current(nullptr);
+}
+BENCHMARK(BM_PrefsGetInt);
+
+// One changed key per save, as after each kill, on the real file.
+void BM_SaveOneKey(benchmark::State& state) {
+    TempDir dir;
+    auto store = rb::PrefsStore::open(dir.path());
+    if (store->path().empty()) {
+        state.SkipWithError("store did not open a file");
+        return;
+    }
+    fill(*store);
+    Samples samples(static_cast<size_t>(state.max_iterations));
+    int32_t coins = 0;
+    for (auto _ : state) {
+        store->set_int("coins", coins += 10);
+        const auto t0 = Clock::now();
+        store->save();
+        const auto t1 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        samples.add(t1 - t0);
+    }
+    samples.report(state);
+}
+// Enough saves to pass through many automatic checkpoints (one per 1000 log pages).
+BENCHMARK(BM_SaveOneKey)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// save() with nothing changed: must not touch the disk at all.
+void BM_SaveNothingChanged(benchmark::State& state) {
+    TempDir dir;
+    auto store = rb::PrefsStore::open(dir.path());
+    fill(*store);
+    for (auto _ : state) store->save();
+}
+BENCHMARK(BM_SaveNothingChanged);
+
+const char* const journal_modes[] = {"DELETE", "TRUNCATE", "WAL"};
+const char* const sync_levels[] = {"OFF", "NORMAL", "FULL"};
+
+void exec(sqlite3* db, const std::string& sql) {
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
+
+void BM_ModeSurvey(benchmark::State& state) {
+    const char* journal = journal_modes[state.range(0)];
+    const char* sync = sync_levels[state.range(1)];
+    state.SetLabel(std::string(journal) + "/" + sync);
+    TempDir dir;
+    const std::string file = (dir.path() / "survey.sqlite3").string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
+    exec(db, std::string("PRAGMA journal_mode=") + journal);
+    exec(db, std::string("PRAGMA synchronous=") + sync);
+    exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT)");
+    sqlite3_stmt *begin, *upsert, *commit;
+    sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, kind, ival, sval) VALUES(?1, 1, ?2, NULL)", -1, &upsert,
+                       nullptr);
+    sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+    const auto run = [](sqlite3_stmt* s) {
+        if (sqlite3_step(s) != SQLITE_DONE) std::abort();
+        sqlite3_reset(s);
+    };
+    const auto put = [&](const char* key, int value) {
+        run(begin);
+        sqlite3_bind_text(upsert, 1, key, -1, SQLITE_STATIC);
+        sqlite3_bind_int(upsert, 2, value);
+        run(upsert);
+        run(commit);
+    };
+    for (const char* key : game_keys) put(key, 1);
+
+    Samples samples(static_cast<size_t>(state.max_iterations));
+    int coins = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        put("coins", coins += 10);
+        const auto t1 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        samples.add(t1 - t0);
+    }
+    samples.report(state);
+    sqlite3_finalize(begin);
+    sqlite3_finalize(upsert);
+    sqlite3_finalize(commit);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_ModeSurvey)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->UseManualTime()
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
