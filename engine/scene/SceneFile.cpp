@@ -19,8 +19,12 @@ namespace rb {
 
 std::string LoadError::str() const {
     std::string s = file;
-    if (line > 0) s += ":" + std::to_string(line) + ":" + std::to_string(column);
-    return s + ": " + message;
+    if (line > 0) {
+        s.append(":").append(std::to_string(line));
+        s.append(":").append(std::to_string(column));
+    }
+    s.append(": ").append(message);
+    return s;
 }
 
 namespace {
