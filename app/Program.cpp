@@ -174,7 +174,7 @@ bool Program::init() {
         }
         return load_scene(content_, name);
     };
-    eng.on_scene_change.push_back([] { Prefs::Save(); });
+    eng.on_scene_change.push_back([] { Prefs::current().checkpoint(); });
     return true;
 }
 

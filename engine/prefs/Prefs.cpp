@@ -47,6 +47,7 @@ namespace {
 constexpr const char* store_file_name = "prefs.sqlite3";
 constexpr const char* fresh_suffix = ".new";
 constexpr int busy_timeout_ms = 100;
+constexpr int k_auto_checkpoint_pages = 4000;  // ~16 MB of log: hours of saves between scene changes
 constexpr const char* companion_suffixes[] = {"-wal", "-shm", "-journal"};
 
 constexpr const char* create_sql =
@@ -376,6 +377,10 @@ bool PrefsStore::attach(sqlite3* db, const fs::path& file) {
         if (!got || std::string_view(got) != "wal") return fail();
     }
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
+    // The log's write-back into the file costs a device flush (10-17 ms). Do it behind the
+    // loading screen (checkpoint() at each scene change) rather than mid-level; the automatic
+    // one stays only as a bound on the log's size for very long sessions.
+    sqlite3_wal_autocheckpoint(db_, k_auto_checkpoint_pages);
 
     const auto prepare = [&](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
@@ -449,6 +454,11 @@ void PrefsStore::set_string(std::string_view key, std::string_view value) {
 bool PrefsStore::has_key(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 const fs::path& PrefsStore::path() const { return path_; }
+
+void PrefsStore::checkpoint() {
+    save();
+    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
 
 void PrefsStore::save() {
     if (!db_) {

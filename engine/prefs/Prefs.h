@@ -46,6 +46,9 @@ public:
     // Commits every key changed since the last save in one transaction; no-op when nothing
     // changed. On failure the changes stay pending and the next save() tries again.
     void save();
+    // save(), then writes the log back into the file: a moment where a short stall is
+    // hidden (the program calls it at each scene change).
+    void checkpoint();
     // Empties the store, in memory and in the file.
     void clear();
     const std::filesystem::path& path() const;  // empty for in_memory and memory-only fallbacks
