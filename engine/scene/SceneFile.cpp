@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/scene/Animator.h"
 #include "engine/scene/Builtins.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/ui/Widgets.h"
@@ -38,6 +39,10 @@ struct Loc {
     const std::string* file = nullptr;
     int line = 0, col = 0;
 };
+
+// A map key as text; keys that are themselves lists or maps read as "?" and are reported
+// as unknown by whoever reads them.
+std::string key_of(const YAML::Node& k) { return k.IsScalar() ? k.Scalar() : std::string("?"); }
 
 Loc loc_of(const std::string& file, const YAML::Node& n) {
     YAML::Mark m = n.Mark();
@@ -169,7 +174,7 @@ public:
     void parse_scene(const YAML::Node& doc, const std::string& file) {
         if (!check_format(doc, file)) return;
         for (auto kv : doc) {
-            std::string key = kv.first.as<std::string>();
+            std::string key = key_of(kv.first);
             if (key == "format" || key == "objects") continue;
             if (key == "scene") continue;
             if (key == "render") {
@@ -197,7 +202,7 @@ public:
         }
         RenderSettings& r = desc_.render;
         for (auto kv : n) {
-            std::string k = kv.first.as<std::string>();
+            std::string k = key_of(kv.first);
             Color* c = k == "sky_top" ? &r.sky_top : k == "sky_bottom" ? &r.sky_bottom : k == "ambient" ? &r.ambient : k == "fog_color" ? &r.fog_color : nullptr;
             if (c) {
                 if (!parse_color(kv.second, *c)) error_at(file, kv.second, k + ": expected a colour [r, g, b] or [r, g, b, a]");
@@ -238,7 +243,7 @@ public:
             return false;
         }
         for (auto kv : n) {
-            std::string key = kv.first.as<std::string>();
+            std::string key = key_of(kv.first);
             const YAML::Node& v = kv.second;
             if (key == "prefab") continue;
             if (key == "name") {
@@ -311,11 +316,12 @@ public:
     void parse_mesh(const YAML::Node& v, const std::string& file, ObjectDesc& d) {
         if (!d.mesh) d.mesh = MeshData{};
         std::string shape;
-        YAML::Node shape_node = v;
+        // (A yaml-cpp Node assigned to another writes through to the node it refers to:
+        // pick the node at construction instead.)
+        YAML::Node shape_node = v.IsMap() ? v["shape"] : v;
         if (v.IsMap()) {
-            shape_node = v["shape"];
             for (auto kv : v) {
-                std::string k = kv.first.as<std::string>();
+                std::string k = key_of(kv.first);
                 if (k == "shape") continue;
                 if (k == "color") {
                     if (!parse_color(kv.second, d.mesh->color)) error_at(file, kv.second, "color: expected [r, g, b] or [r, g, b, a]");
@@ -360,7 +366,7 @@ public:
             return;
         }
         for (auto kv : v) {
-            std::string k = kv.first.as<std::string>();
+            std::string k = key_of(kv.first);
             const YAML::Node& x = kv.second;
             bool ok = true;
             if (k == "shape") {
@@ -397,7 +403,7 @@ public:
             return;
         }
         for (auto kv : v) {
-            std::string k = kv.first.as<std::string>();
+            std::string k = key_of(kv.first);
             const YAML::Node& x = kv.second;
             bool ok = true;
             if (k == "anchor") {
@@ -470,7 +476,7 @@ public:
                 target = &d.components.back();
             }
             for (auto kv : c) {
-                std::string key = kv.first.as<std::string>();
+                std::string key = key_of(kv.first);
                 if (key == "class" || key == "add") continue;
                 if (key == "enabled") {
                     if (!scalar_bool(kv.second, target->enabled)) error_at(file, kv.second, "enabled: expected true or false");
@@ -593,7 +599,7 @@ public:
         }
         if (!e.IsMap()) return "expected a target";
         for (auto kv : e) {
-            std::string k = kv.first.as<std::string>();
+            std::string k = key_of(kv.first);
             if (k != "target" && k != "class" && k != "op" && k != "arg") return "unknown target key \"" + k + "\"";
         }
         if (!e["target"] || !e["class"] || !e["op"]) return "a target needs target:, class: and op:";
@@ -895,7 +901,13 @@ void SceneBuild::init(const ContentRoot& root, const std::string& scene_name, co
     const std::string& file = p.intern(label);
     auto doc = p.parse_text(text, file);
     if (!doc) return;
-    p.parse_scene(*doc, file);
+    try {
+        p.parse_scene(*doc, file);
+    } catch (const YAML::Exception& e) {
+        // Shapes the checks above did not foresee still end as an error, never a crash.
+        errors_.push_back({file, e.mark.line + 1, e.mark.column + 1, e.msg});
+        return;
+    }
     // Build even after faults in the parse (what was wrong is left out), so that one pass
     // reports bad references too; take() still refuses a scene with any error.
     for (auto& r : desc_->roots) flatten(r, nullptr, nullptr, *desc_);
@@ -914,6 +926,17 @@ float SceneBuild::progress() const {
 
 bool SceneBuild::step(size_t budget) {
     if (done()) return true;
+    try {
+        return step_unguarded(budget);
+    } catch (const YAML::Exception& e) {
+        errors_.push_back({desc_->files.empty() ? std::string() : desc_->files.front(), e.mark.line + 1,
+                           e.mark.column + 1, e.msg});
+        cursor_ = total_;
+        return true;
+    }
+}
+
+bool SceneBuild::step_unguarded(size_t budget) {
     SceneDesc& d = *desc_;
     const size_t n_objects = d.order.size();
     Wirer w(*scene_, errors_);
@@ -989,6 +1012,11 @@ std::string BuildSettings::get(std::string_view key, std::string_view def) const
     return std::string(def);
 }
 
+namespace {
+std::optional<BuildSettings> read_build_settings(Parser& p, const YAML::Node& doc, const std::string& file,
+                                                 std::vector<LoadError>& errors, size_t before);
+}
+
 std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::vector<LoadError>& errors) {
     SceneDesc scratch;
     scratch.files.reserve(4);
@@ -997,8 +1025,19 @@ std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::v
     size_t before = errors.size();
     auto doc = p.load_file(root.settings_file(), file);
     if (!doc || !p.check_format(*doc, file)) return std::nullopt;
+    try {
+        return read_build_settings(p, *doc, file, errors, before);
+    } catch (const YAML::Exception& e) {
+        errors.push_back({file, e.mark.line + 1, e.mark.column + 1, e.msg});
+        return std::nullopt;
+    }
+}
+
+namespace {
+std::optional<BuildSettings> read_build_settings(Parser& p, const YAML::Node& doc, const std::string& file,
+                                                 std::vector<LoadError>& errors, size_t before) {
     BuildSettings s;
-    YAML::Node scenes = (*doc)["scenes"];
+    YAML::Node scenes = doc["scenes"];
     if (!scenes || !scenes.IsSequence() || scenes.size() == 0) {
         errors.push_back({file, 1, 1, "scenes: expected the list of the build's scenes"});
         return std::nullopt;
@@ -1012,7 +1051,7 @@ std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::v
     }
     auto walk = [&](auto& self, const YAML::Node& n, const std::string& prefix) -> void {
         for (auto kv : n) {
-            std::string k = prefix + kv.first.as<std::string>();
+            std::string k = prefix + key_of(kv.first);
             if (kv.second.IsMap())
                 self(self, kv.second, k + ".");
             else if (kv.second.IsScalar())
@@ -1023,10 +1062,11 @@ std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::v
                 p.error_at(file, kv.second, k + ": expected a text or a section");
         }
     };
-    walk(walk, *doc, "");
+    walk(walk, doc, "");
     if (errors.size() != before) return std::nullopt;
     return s;
 }
+}  // namespace
 
 void register_engine_components() {
     register_ui_components();
@@ -1036,6 +1076,7 @@ void register_engine_components() {
     ClassRegistry::add<Counter>("Counter");
     ClassRegistry::add<Toggler>("Toggler");
     ClassRegistry::add<TimeControl>("TimeControl");
+    register_animation_components();
 }
 
 }  // namespace rb

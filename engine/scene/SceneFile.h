@@ -76,6 +76,7 @@ public:
 private:
     void init(const ContentRoot& root, const std::string& scene_name, const std::string& text,
               const std::string& file_label);
+    bool step_unguarded(size_t budget);
     std::unique_ptr<SceneDesc> desc_;
     std::unique_ptr<Scene> scene_;
     std::vector<LoadError> errors_;
