@@ -42,11 +42,13 @@ public:
     static void set_settings(BuildSettings s);
     static std::string setting(std::string_view key, std::string_view def = {});
 
-    // The desktop program replaces the opener (default: posix_spawnp of xdg-open).
+    // The desktop program replaces the opener (default: posix_spawnp of xdg-open, not waited
+    // for; an empty function restores it). The opener gets only addresses that were accepted.
     static void set_url_opener(std::function<bool(const std::string&)> opener);
-    // Headless runs record addresses and open nothing.
+    // Headless runs record addresses and open nothing. On until the program installs the
+    // platform services for a windowed run, so tests never start a browser.
     static void set_headless(bool on);
-    static void reset();  // tests
+    static void reset();  // tests: everything as at start (headless, "Linux", no settings)
 };
 
 }  // namespace rb

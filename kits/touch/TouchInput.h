@@ -8,10 +8,29 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 
 namespace rb {
+
+// An on-screen control that the rig declares for the desktop program (--touch) to draw. The
+// program feeds the names below itself with feed_axis / feed_button / feed_key.
+struct TouchControl {
+    enum class Kind {
+        stick,   // a virtual joystick: x and y in -1..1 to the axes `x`, `y`
+        swipe,   // a drag area: the finger's motion this frame to the axes `x`, `y` (0 when still)
+        button,  // held while touched: the button `name`
+        key,     // held while touched: the key `name` (stands in for a keyboard key)
+    };
+    Kind kind = Kind::button;
+    std::string x, y;  // stick, swipe
+    std::string name;  // button, key
+    std::string label;
+    Vec2 anchor{0.5f, 0.5f};  // 0..1 of the 1280x720 reference canvas, origin bottom-left
+    Vec2 position;            // the control's centre, reference pixels from the anchor
+    Vec2 size{100, 100};
+};
 
 class TouchInput {
 public:
@@ -31,23 +50,41 @@ public:
     static bool cursor_visible();
 
     // Feeding, by devices (desktop), the on-screen controls and the scenario runner.
-    // Values set between two frames take effect at the next begin_frame().
+    // Values set between two frames take effect at the next begin_frame(); a press let go
+    // before that frame still counts as held for that one frame, so a quick tap is never lost.
+    // Several sources may feed one name: a button is held while any holds it, an axis reads
+    // the source of largest magnitude. A value given to feed_axis stays until changed and is
+    // read as given (the rig's dead zone, scale and invert shape device values only).
     static void feed_button(std::string_view name, bool held);
     static void feed_axis(std::string_view name, float value);
     static void feed_key(std::string_view key, bool held);
     static void feed_pointer(Vec2 pos);
-    // Raw device events, mapped to names through the rig.
+    // Raw device events, mapped to names through the rig. Device controls are named
+    //   key:NAME      a keyboard key by its SDL key name ("key:W", "key:Left Shift"); 1 down, 0 up.
+    //                 It always feeds the key NAME too.
+    //   mouse:left, mouse:right, mouse:middle, mouse:x1, mouse:x2   buttons, 1 down, 0 up
+    //   mouse:x, mouse:y, mouse:wheel   motion since the last event (pixels, notches; y and
+    //                 wheel positive up); summed until the next frame, then read for one frame
+    //   pad:NAME      a game-controller control by its SDL name: sticks "leftx", "lefty",
+    //                 "rightx", "righty" in -1..1 (y positive up), triggers "lefttrigger",
+    //                 "righttrigger" in 0..1, buttons ("a", "b", "back", "start", "dpleft" ...)
+    //                 1 down, 0 up
+    // Anything from 0.5 up holds a button. Unknown device controls are ignored.
     static void feed_device(std::string_view device_control, float value);
 
-    // Loads content/rig.yaml (and a user override file). Errors are logged; the rig stays
-    // as it was.
+    // Loads content/rig.yaml (and a user override file, which may be missing; each name it
+    // lists replaces that name's binding). Errors are logged as "file:line:column: what is
+    // wrong" and false is returned: a bad rig leaves the rig as it was; a bad override is
+    // skipped and the first file is used alone (the player keeps working controls).
     static bool load_rig(const std::string& rig_file, const std::string& user_file = {});
     // True when `name` is an axis or button of the rig.
     static bool rig_has(std::string_view name);
+    // The on-screen controls of the rig, in the order it lists them.
+    static const std::vector<TouchControl>& touch_controls();
 
     // Called by the engine once per frame before anything else (a System does it).
     static void begin_frame();
-    static void reset();
+    static void reset();  // tests: no rig, nothing held, cursor free and visible
 };
 
 }  // namespace rb

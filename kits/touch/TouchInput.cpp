@@ -1,0 +1,280 @@
+#include "kits/touch/TouchInput.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "kits/touch/Rig.h"
+
+namespace rb {
+
+namespace {
+
+// Feeds land in `value` (and `tapped`) at any time; begin_frame() turns them into the frame's
+// state, so every query within one frame agrees.
+struct Device {
+    DeviceKind kind = DeviceKind::unknown;
+    float value = 0;      // the latest value; motion: summed since the last frame
+    bool tapped = false;  // went down since the last frame, even if already let go
+    float now = 0;        // this frame's value
+    bool held = false;
+    bool down = false;
+};
+
+// A button or a key: held while any of its sources holds it.
+struct Digital {
+    bool direct = false;  // feed_button / feed_key
+    bool direct_tap = false;
+    std::vector<const Device*> sources;
+    bool held = false, down = false, up = false;
+};
+
+struct Axis {
+    const RigAxis* options = nullptr;  // null: a name the rig does not list, fed directly
+    std::vector<const Device*> negative, positive, analog;
+    float direct = 0;  // feed_axis
+    float smoothed = 0, value = 0, raw = 0;
+};
+
+struct State {
+    Rig rig;
+    NameMap<Device> devices;
+    NameMap<Digital> buttons, keys;
+    NameMap<Axis> axes;
+    Vec2 pointer, fed_pointer;
+    bool any_down = false;
+    bool cursor_locked = false, cursor_visible = true;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+const RigAxis k_default_axis;
+
+Device* device(std::string_view control) {
+    State& s = state();
+    if (auto it = s.devices.find(control); it != s.devices.end()) return &it->second;
+    DeviceKind kind = device_kind(control);
+    if (kind == DeviceKind::unknown) return nullptr;
+    Device& d = s.devices[std::string(control)];
+    d.kind = kind;
+    return &d;
+}
+
+std::vector<const Device*> devices_of(const std::vector<std::string>& controls) {
+    std::vector<const Device*> out;
+    for (auto& c : controls)
+        if (Device* d = device(c)) out.push_back(d);
+    return out;
+}
+
+void bind_key(const std::string& name, Digital& k) {
+    State& s = state();
+    k.sources.clear();
+    if (Device* d = device("key:" + name)) k.sources.push_back(d);
+    if (auto it = s.rig.keys.find(name); it != s.rig.keys.end())
+        for (const Device* d : devices_of(it->second)) k.sources.push_back(d);
+}
+
+// Every key has an entry as soon as anything feeds it, so get_key works for any key.
+Digital& key_entry(std::string_view name) {
+    State& s = state();
+    if (auto it = s.keys.find(name); it != s.keys.end()) return it->second;
+    auto [it, added] = s.keys.emplace(std::string(name), Digital{});
+    bind_key(it->first, it->second);
+    return it->second;
+}
+
+// Points every name at its devices after the rig changed. Held states are kept, so a
+// control held across a reload is not reported as pressed again.
+void rebind() {
+    State& s = state();
+    for (auto& [name, b] : s.buttons) b.sources.clear();
+    for (auto& [name, controls] : s.rig.buttons) s.buttons[name].sources = devices_of(controls);
+    for (auto& [name, a] : s.axes) {
+        a.options = nullptr;
+        a.negative.clear();
+        a.positive.clear();
+        a.analog.clear();
+    }
+    for (auto& [name, r] : s.rig.axes) {
+        Axis& a = s.axes[name];
+        a.options = &r;
+        a.negative = devices_of(r.negative);
+        a.positive = devices_of(r.positive);
+        a.analog = devices_of(r.analog);
+    }
+    for (auto& [name, controls] : s.rig.keys) key_entry(name);
+    for (auto& [name, k] : s.keys) bind_key(name, k);
+}
+
+void update(Digital& b, bool& any_down) {
+    bool held = b.direct || b.direct_tap;
+    for (const Device* d : b.sources) held |= d->held;
+    b.direct_tap = false;
+    b.down = held && !b.held;
+    b.up = !held && b.held;
+    b.held = held;
+    any_down |= b.down;
+}
+
+float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+
+void update(Axis& a, float dt) {
+    const RigAxis& o = a.options ? *a.options : k_default_axis;
+    float sign = o.invert ? -1.0f : 1.0f;
+    auto any_held = [](const std::vector<const Device*>& list) {
+        for (const Device* d : list)
+            if (d->held) return true;
+        return false;
+    };
+    float digital = sign * ((any_held(a.positive) ? 1.0f : 0.0f) - (any_held(a.negative) ? 1.0f : 0.0f));
+    float analog = 0;
+    for (const Device* d : a.analog) {
+        float v = d->now * o.scale;
+        if (std::fabs(v) < o.dead) v = 0;
+        analog = larger(analog, sign * v);
+    }
+    // Keys give only -1, 0 or 1, so their value ramps like a stick pushed by hand.
+    if (digital != 0) {
+        if (o.snap && a.smoothed * digital < 0) a.smoothed = 0;
+        a.smoothed = move_towards(a.smoothed, digital, o.sensitivity * dt);
+    } else {
+        a.smoothed = move_towards(a.smoothed, 0, o.gravity * dt);
+    }
+    a.raw = larger(larger(digital, analog), a.direct);
+    a.value = larger(larger(a.smoothed, analog), a.direct);
+}
+
+template <class T>
+const T* find(const NameMap<T>& map, std::string_view name) {
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+float TouchInput::get_axis(std::string_view name) {
+    auto* a = find(state().axes, name);
+    return a ? a->value : 0;
+}
+float TouchInput::get_axis_raw(std::string_view name) {
+    auto* a = find(state().axes, name);
+    return a ? a->raw : 0;
+}
+bool TouchInput::get_button(std::string_view name) {
+    auto* b = find(state().buttons, name);
+    return b && b->held;
+}
+bool TouchInput::get_button_down(std::string_view name) {
+    auto* b = find(state().buttons, name);
+    return b && b->down;
+}
+bool TouchInput::get_button_up(std::string_view name) {
+    auto* b = find(state().buttons, name);
+    return b && b->up;
+}
+bool TouchInput::get_key(std::string_view key) {
+    auto* k = find(state().keys, key);
+    return k && k->held;
+}
+bool TouchInput::get_key_down(std::string_view key) {
+    auto* k = find(state().keys, key);
+    return k && k->down;
+}
+bool TouchInput::any_key_down() { return state().any_down; }
+Vec2 TouchInput::pointer_position() { return state().pointer; }
+void TouchInput::set_cursor_locked(bool locked) { state().cursor_locked = locked; }
+bool TouchInput::cursor_locked() { return state().cursor_locked; }
+void TouchInput::set_cursor_visible(bool visible) { state().cursor_visible = visible; }
+bool TouchInput::cursor_visible() { return state().cursor_visible; }
+
+void TouchInput::feed_button(std::string_view name, bool held) {
+    State& s = state();
+    auto it = s.buttons.find(name);
+    if (it == s.buttons.end()) it = s.buttons.emplace(std::string(name), Digital{}).first;
+    if (held && !it->second.direct) it->second.direct_tap = true;
+    it->second.direct = held;
+}
+
+void TouchInput::feed_key(std::string_view key, bool held) {
+    Digital& k = key_entry(key);
+    if (held && !k.direct) k.direct_tap = true;
+    k.direct = held;
+}
+
+void TouchInput::feed_axis(std::string_view name, float value) {
+    if (!std::isfinite(value)) return;
+    State& s = state();
+    auto it = s.axes.find(name);
+    if (it == s.axes.end()) it = s.axes.emplace(std::string(name), Axis{}).first;
+    it->second.direct = value;
+}
+
+void TouchInput::feed_pointer(Vec2 pos) { state().fed_pointer = pos; }
+
+void TouchInput::feed_device(std::string_view control, float value) {
+    if (!std::isfinite(value)) return;
+    Device* d = device(control);
+    if (!d) return;
+    if (d->kind == DeviceKind::delta) {
+        d->value += value;
+    } else {
+        if (value >= 0.5f && d->value < 0.5f) d->tapped = true;
+        d->value = value;
+    }
+    if (control.starts_with("key:")) key_entry(control.substr(4));
+}
+
+bool TouchInput::load_rig(const std::string& rig_file, const std::string& user_file) {
+    std::vector<LoadError> errors;
+    Rig rig;
+    bool ok = read_rig_file(rig_file, rig, errors);
+    // A bad override leaves the shipped rig in force: a broken personal file must never
+    // leave the player without controls.
+    if (ok && !user_file.empty() && !read_rig_file(user_file, rig, errors, true)) {
+        for (auto& e : errors) log_error(e.str());
+        log_error("the rig overrides in " + user_file + " were not applied");
+        state().rig = std::move(rig);
+        rebind();
+        return false;
+    }
+    for (auto& e : errors) log_error(e.str());
+    if (!ok) return false;
+    state().rig = std::move(rig);
+    rebind();
+    return true;
+}
+
+bool TouchInput::rig_has(std::string_view name) {
+    const Rig& r = state().rig;
+    return r.axes.count(name) || r.buttons.count(name);
+}
+
+const std::vector<TouchControl>& TouchInput::touch_controls() { return state().rig.touch; }
+
+void TouchInput::begin_frame() {
+    State& s = state();
+    float dt = Time::unscaled_delta_time();
+    s.any_down = false;
+    for (auto& [name, d] : s.devices) {
+        d.now = d.value;
+        bool was = d.held;
+        d.held = d.kind != DeviceKind::delta && (d.value >= 0.5f || d.tapped);
+        d.down = d.held && !was;
+        d.tapped = false;
+        if (d.kind == DeviceKind::delta) d.value = 0;
+        // Any pad or mouse button counts, bound or not: "press any key" must accept them.
+        if (d.kind == DeviceKind::digital && d.down) s.any_down = true;
+    }
+    for (auto& [name, b] : s.buttons) update(b, s.any_down);
+    for (auto& [name, k] : s.keys) update(k, s.any_down);
+    for (auto& [name, a] : s.axes) update(a, dt);
+    s.pointer = s.fed_pointer;
+}
+
+void TouchInput::reset() { state() = State{}; }
+
+}  // namespace rb
