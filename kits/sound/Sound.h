@@ -10,6 +10,27 @@
 
 namespace rb {
 
+// How the desktop program synthesises a sound (content/sounds.yaml describes the fields).
+enum class Waveform { sine, square, triangle, saw, noise };
+
+struct SoundNote {
+    float frequency = 0;  // Hz; 0 is a rest
+    float beats = 1;
+};
+
+struct SoundRecipe {
+    std::string name;
+    bool music = false;  // loops until stopped or replaced
+    Waveform wave = Waveform::sine;
+    float freq_start = 440, freq_end = 440;  // Hz, swept over the sound (no notes)
+    float duration = 0;   // seconds; with notes, the length of the whole melody
+    float attack = 0.005f, decay = 0.05f;  // seconds; with notes, for each note
+    float volume = 0.8f;  // 0..1
+    float noise = 0;      // 0..1 share of white noise
+    float tempo = 120;    // beats per minute, for notes
+    std::vector<SoundNote> notes;  // empty: one tone swept freq_start -> freq_end
+};
+
 // A playing (or recorded) clip whose volume can still be set.
 class SoundHandle {
 public:
@@ -52,8 +73,12 @@ public:
     static bool muted();
 
     // The clip names the facility knows (content/sounds.yaml).
+    // Every fault is logged as "file:line:column: what is wrong"; a faulty entry is left
+    // out and the rest load. False when the file could not be read or had any fault.
     static bool load_catalogue(const std::string& sounds_file);
     static bool knows(std::string_view clip);
+    static const SoundRecipe* recipe(std::string_view name);  // null when unknown
+    static std::vector<std::string> names();                  // sorted
 
     static void set_output(SoundOutput* out);  // not owned; null: silent
     // Every clip and music name played since the last clear (scenarios, tests).

@@ -1,0 +1,190 @@
+#include "kits/sound/Sound.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "kits/sound/SoundCatalogue.h"
+
+namespace rb {
+
+namespace {
+
+struct PlayingClip {
+    float volume = 1;
+    double ends_at = 0;  // unscaled time; after it the handle reads as finished
+};
+
+struct SoundState {
+    std::map<std::string, SoundRecipe, std::less<>> catalogue;
+    std::set<std::string, std::less<>> warned;
+    std::unordered_map<uint32_t, PlayingClip> playing;
+    uint32_t next_handle = 1;
+    float master = 1;
+    bool muted = false;
+    SoundOutput* out = nullptr;
+    std::vector<std::string> played;
+    std::string music;
+};
+
+SoundState& state() {
+    // Never destroyed: components may still play sounds while the last scene ends at exit.
+    static SoundState* s = new SoundState;
+    return *s;
+}
+
+float gain() { return state().muted ? 0.0f : state().master; }
+
+void push_gain() {
+    if (state().out) state().out->set_gain(gain());
+}
+
+const SoundRecipe* find(std::string_view name) {
+    auto& c = state().catalogue;
+    auto it = c.find(name);
+    return it == c.end() ? nullptr : &it->second;
+}
+
+void warn_unknown(std::string_view name) {
+    if (state().warned.insert(std::string(name)).second)
+        log_warn("unknown sound \"" + std::string(name) + "\"");
+}
+
+float clamp01(float v) { return v >= 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN reads as 0
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Handles
+
+void SoundHandle::set_volume(float v) const {
+    auto& p = state().playing;
+    auto it = p.find(id_);
+    if (it == p.end() || Time::unscaled_time() >= it->second.ends_at) return;
+    it->second.volume = clamp01(v);
+    if (state().out) state().out->set_clip_volume(id_, it->second.volume);
+}
+
+float SoundHandle::volume() const {
+    auto& p = state().playing;
+    auto it = p.find(id_);
+    if (it == p.end() || Time::unscaled_time() >= it->second.ends_at) return 0;
+    return it->second.volume;
+}
+
+// ---------------------------------------------------------------------------------------
+// Playing
+
+SoundHandle Sound::play(std::string_view clip) {
+    const SoundRecipe* r = find(clip);
+    if (!r) {
+        warn_unknown(clip);
+        return {};
+    }
+    SoundState& s = state();
+    double now = Time::unscaled_time();
+    // Finished clips go, so the table stays as small as what is audible.
+    std::erase_if(s.playing, [now](const auto& kv) { return now >= kv.second.ends_at; });
+    uint32_t id = s.next_handle++;
+    if (s.next_handle == 0) s.next_handle = 1;
+    s.playing[id] = {1.0f, now + r->duration};
+    s.played.push_back(r->name);
+    if (s.out) s.out->play_clip(id, r->name, 1.0f);
+    return SoundHandle(id);
+}
+
+void Sound::play_music(std::string_view name) {
+    const SoundRecipe* r = find(name);
+    if (!r) {
+        warn_unknown(name);
+        return;
+    }
+    SoundState& s = state();
+    s.played.push_back(r->name);
+    // Asking again for the piece already playing (a menu loaded afresh) keeps it going.
+    if (s.music == r->name) return;
+    s.music = r->name;
+    if (s.out) s.out->play_music(s.music);
+}
+
+void Sound::stop_music() {
+    SoundState& s = state();
+    if (s.music.empty()) return;
+    s.music.clear();
+    if (s.out) s.out->stop_music();
+}
+
+const std::string& Sound::current_music() { return state().music; }
+
+// ---------------------------------------------------------------------------------------
+// Volume and mute
+
+void Sound::set_master_volume(float v) {
+    state().master = clamp01(v);
+    push_gain();
+}
+
+float Sound::master_volume() { return state().master; }
+
+void Sound::set_muted(bool m) {
+    state().muted = m;
+    push_gain();
+}
+
+bool Sound::muted() { return state().muted; }
+
+// ---------------------------------------------------------------------------------------
+// Catalogue
+
+bool Sound::load_catalogue(const std::string& sounds_file) {
+    std::ifstream in(sounds_file, std::ios::binary);
+    if (!in) {
+        log_error("cannot read the sound catalogue " + sounds_file);
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::vector<std::string> errors;
+    auto recipes = parse_sound_catalogue(ss.str(), sounds_file, errors);
+    for (auto& e : errors) log_error(e);
+    auto& c = state().catalogue;
+    c.clear();
+    for (auto& r : recipes) {
+        std::string name = r.name;
+        c.emplace(std::move(name), std::move(r));
+    }
+    return errors.empty();
+}
+
+bool Sound::knows(std::string_view clip) { return find(clip) != nullptr; }
+
+const SoundRecipe* Sound::recipe(std::string_view name) { return find(name); }
+
+std::vector<std::string> Sound::names() {
+    std::vector<std::string> out;
+    for (auto& [name, r] : state().catalogue) out.push_back(name);
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Output and records
+
+void Sound::set_output(SoundOutput* out) {
+    SoundState& s = state();
+    s.out = out;
+    if (!out) return;
+    out->set_gain(gain());
+    if (!s.music.empty()) out->play_music(s.music);
+}
+
+const std::vector<std::string>& Sound::played() { return state().played; }
+void Sound::clear_played() { state().played.clear(); }
+
+void Sound::reset() { state() = SoundState{}; }
+
+}  // namespace rb
