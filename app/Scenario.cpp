@@ -188,7 +188,9 @@ int ScenarioRunner::run(const std::string& text) {
     return failed_ == 0 ? 0 : 1;
 }
 
-GameObject* ScenarioRunner::target(const std::string& t, std::string& why) const {
+GameObject* ScenarioRunner::target(const std::string& t, std::string& why) const { return scenario_target(t, why); }
+
+GameObject* scenario_target(const std::string& t, std::string& why) {
     Scene* s = Engine::get().scene();
     if (!s) {
         why = "no scene";
@@ -258,7 +260,8 @@ GameObject* ScenarioRunner::target(const std::string& t, std::string& why) const
             why = t + " is out of range";
             return nullptr;
         }
-        v = v.as<ValueList>()[index];
+        Value element = v.as<ValueList>()[index];  // copy first: v owns the list
+        v = std::move(element);
     }
     GameObject* o = nullptr;
     if (v.is<ObjectValue>()) o = resolve_object(v.as<ObjectValue>().id);

@@ -65,6 +65,11 @@ private:
     size_t log_cursor_ = 0;
 };
 
+// Resolves a scenario TARGET (`Class.field[k]`, `/Path`, `@Name`, `@Name/k`) in the active
+// scene, as the runner's own commands do; null with the reason in `why` when it names nothing.
+// Kit hooks use it for their commands' targets.
+GameObject* scenario_target(const std::string& t, std::string& why);
+
 // The frame length of headless runs.
 constexpr double k_headless_frame = 1.0 / 60.0;
 

@@ -120,6 +120,7 @@ bool Component::compare_tag(std::string_view t) const { return object_->compare_
 void Component::set_enabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (!object_) return;  // not attached yet (a scene file setting the flag)
     Scene& s = scene();
     if (!s.running() || !object_->active_in_hierarchy()) return;
     if (on)

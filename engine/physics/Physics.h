@@ -5,6 +5,25 @@
 // on_trigger_enter(other) is called once on the components of both objects, at the physics
 // step where the overlap begins. Leaving and entering again calls it again. A destroyed or
 // deactivated object no longer overlaps anything.
+//
+// Which objects take part: every object active in the hierarchy, not being destroyed, with a
+// collider that is not switched off (set_collider_enabled). With a Rigidbody it is moved by
+// physics (or, kinematic, pushes bodies as code moves it); without one it is a collider that
+// code may move at any time. An object never collides with, or triggers, its own ancestors
+// and descendants: the parts of one thing do not "enter" each other. Two colliders without
+// bodies still report trigger enters (a trigger carried by code into a static trigger).
+//
+// Colliders: box `size`, sphere `radius`, capsule `radius` and total `height` along Y, mesh
+// (the object's own triangles mesh; as its convex hull for triggers and bodies), all moved
+// by `center` and scaled by the transform's lossy scale (spheres and capsule radii by the
+// largest axis). Layers outside 0..31 are read as 0, with a warning.
+//
+// When Bullet sees changes: every physics step first brings the world up to date with the
+// scene (new, moved, re-parented, resized, deactivated, destroyed colliders). Queries do the
+// same at their first call in a frame, so they see the scene as it was then or as the last
+// step left it. Code that moves, creates or activates colliders and queries them within the
+// same frame calls sync_transforms() in between. Objects destroyed, deactivated or switched
+// off are never hit, whenever that happened.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +50,8 @@ public:
     bool is_kinematic = false;
     Vec3 center_of_mass_offset;
 
+    void awake() override;  // warns when the object has no collider
+
     Vec3 velocity() const;
     void set_velocity(const Vec3& v);
     Vec3 angular_velocity() const;
@@ -44,9 +65,11 @@ public:
 
     static void describe(ClassBuilder<Rigidbody>& c);
 
-    // Backing storage the physics system owns.
+    // Backing storage the physics system owns (a btRigidBody while the object is in the
+    // world, null otherwise).
     void* body = nullptr;
 };
+
 
 struct RaycastHit {
     GameObject* object = nullptr;
@@ -60,24 +83,41 @@ public:
     static Vec3 gravity();
     static void set_gravity(const Vec3& g);
     // Nearest hit along the ray within max_distance on the given layers. Triggers are not
-    // hit unless hit_triggers is set.
+    // hit unless hit_triggers is set; colliders on layer k_layer_ignore_raycast never are,
+    // nor is a collider the ray starts inside. A zero direction hits nothing.
     static bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
                         uint32_t layer_mask = k_all_layers, bool hit_triggers = false);
-    // Objects whose colliders overlap a sphere.
+    // Objects whose colliders (triggers too) overlap a sphere, each once, in creation order.
     static std::vector<GameObject*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask = k_all_layers);
-    // Moves a capsule (kinematic character shapes) and returns the first blocking hit.
+    // Moves a capsule (kinematic character shapes; `height` is the total height along Y,
+    // like a capsule collider) and returns the first blocking hit. Triggers do not block;
+    // `ignore` and everything below it are passed through. Colliders the capsule already
+    // overlaps at `from` do not block it either, so a body resting on the ground can move.
     static bool sweep_capsule(const Vec3& from, const Vec3& to, float radius, float height, RaycastHit& hit,
                               uint32_t layer_mask = k_all_layers, const GameObject* ignore = nullptr);
     // Switches one object's collider off and on (removes it from contacts and rays).
     static void set_collider_enabled(GameObject& obj, bool on);
     static bool collider_enabled(const GameObject& obj);
-    // Makes `probe` (an object with a trigger or solid collider) overlap `trigger` now and
-    // reports contacts at the next step; used by the scenario runner.
+    // Brings the world up to date with the scene now, for queries later in this frame.
+    static void sync_transforms();
+    // Brings the world up to date with the scene now and reports the trigger enters that
+    // this shows, without moving any body or advancing time (works at time scale 0 too).
+    // The scenario runner uses it to make a contact happen at once.
     static void step_now();
+    // Whether the colliders of two objects overlap as of the last step (or step_now), for
+    // pairs where one of them is a trigger.
+    static bool overlapping(const GameObject& a, const GameObject& b);
+    // The world-space box around an object's collider as physics sees it; false when the
+    // object takes no part in physics now.
+    static bool collider_bounds(const GameObject& obj, Vec3& min, Vec3& max);
 
     // The system the program registers with the engine.
     static System& system();
+    // Forgets the world, switched-off colliders and gravity (a fresh start for tests).
     static void reset();
+    // Registers Rigidbody and TriggerRelay (TriggerRelay.h) with the class registry. Safe to
+    // call again.
+    static void register_components();
 };
 
 }  // namespace rb

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/scene/Animation.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Builtins.h"
 #include "engine/scene/SceneComponents.h"
@@ -1076,6 +1077,7 @@ void register_engine_components() {
     ClassRegistry::add<Counter>("Counter");
     ClassRegistry::add<Toggler>("Toggler");
     ClassRegistry::add<TimeControl>("TimeControl");
+    ClassRegistry::add<Animation>("Animation");
     register_animation_components();
 }
 

@@ -1,11 +1,45 @@
+#include "engine/core/Engine.h"
 #include "kits/registry/KitComponents.h"
+#include "kits/shooter/AmmoDisplay.h"
+#include "kits/shooter/BulletTime.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/shooter/Grenade.h"
+#include "kits/shooter/NpcAI.h"
+#include "kits/shooter/PlayerInput.h"
+#include "kits/shooter/Weapon.h"
+#include "kits/shooter/WeaponInventory.h"
 
 namespace rb {
 
-void install_shooter_kit(const KitSetup& /*setup*/) {}
+namespace {
 
-}  // namespace rb
+// Bullet time counts real time, whoever started it (a player's press, a kill camera), and
+// must not outlive its scene: a level that ends in slow motion would hand it on otherwise.
+class ShooterSystem : public System {
+public:
+    void end_frame() override { BulletTime::tick(Time::unscaled_delta_time()); }
+    void scene_ending(Scene& /*scene*/) override { BulletTime::stop(); }
+};
 
-namespace rb {
-void register_shooter_components() {}
+}  // namespace
+
+void install_shooter_kit(const KitSetup& /*setup*/) {
+    static ShooterSystem system;
+    BulletTime::reset();
+    Engine::get().add_system(&system);
+}
+
+void register_shooter_components() {
+    ClassRegistry::add<PlayerInput>("PlayerInput");
+    ClassRegistry::add<FpsPlayer>("FpsPlayer");
+    ClassRegistry::add<WeaponInventory>("WeaponInventory");
+    ClassRegistry::add<Weapon>("Weapon");
+    ClassRegistry::add<CharacterDamage>("CharacterDamage");
+    ClassRegistry::add<HitZone>("HitZone");
+    ClassRegistry::add<NpcAI>("NpcAI");
+    ClassRegistry::add<Grenade>("Grenade");
+    ClassRegistry::add<AmmoDisplay>("AmmoDisplay");
+}
+
 }  // namespace rb

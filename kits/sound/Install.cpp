@@ -8,6 +8,7 @@ namespace rb {
 // Headless runs only record what is played; the desktop program attaches its output later.
 void install_sound_kit(const KitSetup& setup) {
     Sound::load_catalogue((std::filesystem::path(setup.content_dir) / "sounds.yaml").string());
+    Sound::restore_mute();
 }
 
 }  // namespace rb

@@ -1,5 +1,7 @@
 #include "kits/sound/Sound.h"
 
+#include "engine/prefs/Prefs.h"
+
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -12,6 +14,10 @@
 #include "kits/sound/SoundCatalogue.h"
 
 namespace rb {
+
+namespace {
+constexpr const char* k_muted_key = "rb.sound.muted";
+}  // namespace
 
 namespace {
 
@@ -133,6 +139,14 @@ float Sound::master_volume() { return state().master; }
 
 void Sound::set_muted(bool m) {
     state().muted = m;
+    push_gain();
+    // The facility keeps its gate in the player's store under a key of its own, so a mute
+    // holds from the first frame of the next run, before any sound button has woken.
+    if (Prefs::GetInt(k_muted_key, 0) != (m ? 1 : 0)) Prefs::SetInt(k_muted_key, m ? 1 : 0);
+}
+
+void Sound::restore_mute() {
+    state().muted = Prefs::GetInt(k_muted_key, 0) == 1;
     push_gain();
 }
 

@@ -71,6 +71,7 @@ public:
     // never undo a mute.
     static void set_muted(bool m);
     static bool muted();
+    static void restore_mute();  // from the store, at start-up
 
     // The clip names the facility knows (content/sounds.yaml).
     // Every fault is logged as "file:line:column: what is wrong"; a faulty entry is left

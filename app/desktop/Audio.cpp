@@ -1,0 +1,196 @@
+#include "app/desktop/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/core/Log.h"
+
+namespace rb::desktop {
+
+namespace {
+
+constexpr double k_two_pi = 6.283185307179586;
+
+float wave_at(Waveform w, double phase, std::minstd_rand& rng) {
+    double f = phase - std::floor(phase);
+    switch (w) {
+        case Waveform::sine: return static_cast<float>(std::sin(k_two_pi * f));
+        case Waveform::square: return f < 0.5 ? 0.8f : -0.8f;  // a square is louder than a sine of the same peak
+        case Waveform::triangle: return static_cast<float>(f < 0.5 ? 4 * f - 1 : 3 - 4 * f);
+        case Waveform::saw: return static_cast<float>(2 * f - 1) * 0.85f;
+        case Waveform::noise: break;
+    }
+    return std::uniform_real_distribution<float>(-1, 1)(rng);
+}
+
+// Linear rise over `attack`, linear fall over the last `decay` seconds of `length`.
+float envelope(double t, double length, double attack, double decay) {
+    double e = 1;
+    if (attack > 0 && t < attack) e = t / attack;
+    double left = length - t;
+    if (decay > 0 && left < decay) e = std::min(e, std::max(0.0, left / decay));
+    return static_cast<float>(e);
+}
+
+void tone(std::vector<float>& out, const SoundRecipe& r, int rate, size_t start, double length, float f0, float f1,
+          std::minstd_rand& rng) {
+    size_t n = static_cast<size_t>(length * rate);
+    if (out.size() < start + n) out.resize(start + n, 0.0f);
+    double phase = 0;
+    float noise = clampf(r.noise, 0, 1);
+    for (size_t i = 0; i < n; ++i) {
+        double t = static_cast<double>(i) / rate;
+        double f = f0 + (f1 - f0) * (length > 0 ? t / length : 0);
+        phase += f / rate;
+        float v = r.wave == Waveform::noise ? wave_at(Waveform::noise, 0, rng)
+                                            : wave_at(r.wave, phase, rng) * (1 - noise) +
+                                                  std::uniform_real_distribution<float>(-1, 1)(rng) * noise;
+        out[start + i] += v * envelope(t, length, r.attack, r.decay);
+    }
+}
+
+}  // namespace
+
+std::vector<float> synthesise(const SoundRecipe& r, int rate) {
+    std::vector<float> out;
+    std::minstd_rand rng(0x5eed);
+    if (r.notes.empty()) {
+        tone(out, r, rate, 0, std::max(0.0f, r.duration), r.freq_start, r.freq_end, rng);
+    } else {
+        double beat = 60.0 / std::max(1.0f, r.tempo);
+        double at = 0;
+        for (const SoundNote& n : r.notes) {
+            double len = std::max(0.0f, n.beats) * beat;
+            size_t start = static_cast<size_t>(at * rate);
+            if (n.frequency > 0) tone(out, r, rate, start, len, n.frequency, n.frequency, rng);
+            at += len;
+            out.resize(std::max(out.size(), static_cast<size_t>(at * rate)), 0.0f);
+        }
+    }
+    // Raw square, saw and noise edges are shrill: a gentle low-pass (about 5 kHz) takes the
+    // bite off without dulling the sound.
+    float a = 1.0f - std::exp(-2.0f * k_pi * 5000.0f / static_cast<float>(rate));
+    float y = 0;
+    float vol = clampf(r.volume, 0, 1);
+    for (float& s : out) {
+        y += a * (s - y);
+        s = y * vol;
+    }
+    return out;
+}
+
+AudioOut::~AudioOut() { close(); }
+
+bool AudioOut::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log_info(std::string("no audio: ") + SDL_GetError() + "; the game plays silently");
+        return false;
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &AudioOut::callback;
+    want.userdata = this;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    if (!device_) {
+        log_info(std::string("no audio device: ") + SDL_GetError() + "; the game plays silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    rate_ = have.freq;
+    channels_ = std::max<int>(1, have.channels);
+    for (const std::string& name : Sound::names())
+        if (const SoundRecipe* r = Sound::recipe(name)) clips_[name] = synthesise(*r, rate_);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioOut::close() {
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioOut::play_clip(uint32_t handle, const std::string& name, float volume) {
+    auto it = clips_.find(name);
+    if (!device_ || it == clips_.end() || it->second.empty()) return;
+    SDL_LockAudioDevice(device_);
+    // A free voice, or else the one furthest through its clip (the least missed).
+    Voice* v = &voices_[0];
+    for (Voice& c : voices_) {
+        if (!c.samples) {
+            v = &c;
+            break;
+        }
+        if (c.pos * v->samples->size() > v->pos * c.samples->size()) v = &c;
+    }
+    *v = Voice{&it->second, 0, handle, clampf(volume, 0, 1)};
+    SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::set_clip_volume(uint32_t handle, float volume) {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    for (Voice& v : voices_)
+        if (v.samples && v.handle == handle) v.volume = clampf(volume, 0, 1);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::play_music(const std::string& name) {
+    auto it = clips_.find(name);
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    music_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
+    music_pos_ = 0;
+    SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::stop_music() {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    music_ = nullptr;
+    SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::set_gain(float gain) {
+    if (!device_) {
+        gain_ = gain;
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    gain_ = clampf(gain, 0, 1);
+    SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::callback(void* self, Uint8* stream, int len) {
+    auto* a = static_cast<AudioOut*>(self);
+    a->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)) / a->channels_);
+}
+
+void AudioOut::mix(float* out, int frames) {
+    // About 10 ms to reach a new gain.
+    float step = 1.0f / (0.01f * static_cast<float>(rate_));
+    for (int i = 0; i < frames; ++i) {
+        float s = 0;
+        for (Voice& v : voices_) {
+            if (!v.samples) continue;
+            s += (*v.samples)[v.pos++] * v.volume;
+            if (v.pos >= v.samples->size()) v = Voice{};
+        }
+        if (music_) {
+            s += (*music_)[music_pos_++];
+            if (music_pos_ >= music_->size()) music_pos_ = 0;
+        }
+        current_gain_ = move_towards(current_gain_, gain_, step);
+        s *= current_gain_;
+        // Several loud clips at once bend smoothly into range instead of clipping.
+        s = s > 1 || s < -1 ? std::tanh(s) : s;
+        for (int c = 0; c < channels_; ++c) out[i * channels_ + c] = s;
+    }
+}
+
+}  // namespace rb::desktop

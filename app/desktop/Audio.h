@@ -1,0 +1,57 @@
+// Sound output: every recipe of the catalogue (content/sounds.yaml) is synthesised once at
+// start, then an SDL audio callback mixes the playing clips and the looping music under the
+// facility's gain (master volume, or 0 while muted).
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "kits/sound/Sound.h"
+
+namespace rb::desktop {
+
+// Renders a recipe to mono samples in -1..1 at `rate` Hz (the music: one pass of its loop).
+std::vector<float> synthesise(const SoundRecipe& r, int rate);
+
+class AudioOut : public SoundOutput {
+public:
+    ~AudioOut() override;
+    // Opens the default device and synthesises the catalogue. False (with one log line) when
+    // there is no audio device; the game then plays silently.
+    bool open();
+    void close();
+
+    void play_clip(uint32_t handle, const std::string& name, float volume) override;
+    void set_clip_volume(uint32_t handle, float volume) override;
+    void play_music(const std::string& name) override;
+    void stop_music() override;
+    void set_gain(float gain) override;
+
+private:
+    static void callback(void* self, Uint8* stream, int len);
+    void mix(float* out, int frames);
+    struct Voice {
+        const std::vector<float>* samples = nullptr;
+        size_t pos = 0;
+        uint32_t handle = 0;
+        float volume = 1;
+    };
+    SDL_AudioDeviceID device_ = 0;
+    int rate_ = 48000;
+    int channels_ = 2;
+    std::unordered_map<std::string, std::vector<float>> clips_;
+    // Touched by the callback: changed only under the device lock.
+    std::array<Voice, 32> voices_{};
+    const std::vector<float>* music_ = nullptr;
+    size_t music_pos_ = 0;
+    float gain_ = 1;
+    float current_gain_ = 1;  // follows gain_ smoothly, so volume changes do not click
+};
+
+}  // namespace rb::desktop

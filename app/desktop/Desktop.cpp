@@ -1,0 +1,490 @@
+// The desktop program: a window with the scene, its UI and on_gui drawn, the player's
+// devices fed into the touch kit, and sound.
+//
+// Each frame: devices -> ImGui frame -> Engine::step(real time, clamped) -> 3D view -> UI
+// widgets -> on-screen controls -> ImGui draw -> swap. The engine runs physics at a fixed
+// 1/50 s and drops a backlog beyond a few steps, so a slow frame slows the game down rather
+// than snowballing; frames themselves go as fast as vsync allows.
+//
+// With --screenshot FILE the run is repeatable: vsync is off, every frame advances the game
+// by 1/60 s, and after --frames N (default 60) the window is written as a PNG.
+//
+// Environment (for tests and demos): RIDGEBACK_CLICK_AT="X,Y@F[;X,Y@F...]" presses the left
+// mouse button at window pixel X,Y in frame F and lets go in frame F+1, through the same
+// event path as a real mouse.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <stb_image_write.h>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "app/Scenario.h"
+#include "app/desktop/Audio.h"
+#include "app/desktop/FrameStats.h"
+#include "app/desktop/Gl.h"
+#include "app/desktop/ImGuiGui.h"
+#include "app/desktop/Input.h"
+#include "app/desktop/Renderer.h"
+#include "app/desktop/TouchControls.h"
+#include "app/desktop/UiLayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "kits/sound/Sound.h"
+#include "kits/touch/TouchInput.h"
+
+namespace rb {
+
+namespace {
+
+using namespace desktop;
+
+// The longest stretch of real time one frame may hand the engine: after a stall (a window
+// drag, a debugger) the game resumes instead of fast-forwarding.
+constexpr double k_max_frame_dt = 0.1;
+constexpr int k_warmup_frames = 10;  // shader compiles and first uploads stay out of the figures
+constexpr int k_default_shot_frames = 60;
+
+struct ScriptedClick {
+    int x = 0, y = 0, frame = 0;
+};
+
+bool parse_clicks(const char* text, std::vector<ScriptedClick>& out) {
+    std::string s = text;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t end = s.find(';', at);
+        if (end == std::string::npos) end = s.size();
+        ScriptedClick c;
+        char tail = 0;
+        if (std::sscanf(s.substr(at, end - at).c_str(), " %d , %d @ %d %c", &c.x, &c.y, &c.frame, &tail) != 3 ||
+            c.frame < 0)
+            return false;
+        out.push_back(c);
+        at = end + 1;
+    }
+    return !out.empty();
+}
+
+double now_seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void say(const std::string& text) { std::fprintf(stderr, "ridgeback: %s\n", text.c_str()); }
+
+class Desktop {
+public:
+    Desktop(Program& p, const Options& o) : program_(p), opt_(o), gui_(fonts_), ui_(fonts_) {}
+    ~Desktop() { teardown(); }
+    int run();
+
+private:
+    bool open_window();
+    void teardown();
+    void handle(const SDL_Event& e);
+    void inject_clicks(int frame);
+    void update_cursor();
+    void draw_overlay();
+    bool write_screenshot();
+    void report(const FrameStats& s, const std::string& what) const;
+
+    Program& program_;
+    const Options& opt_;
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext gl_ = nullptr;
+    bool imgui_sdl_ = false, imgui_gl_ = false, sdl_ = false;
+    Fonts fonts_;
+    ImGuiGui gui_;
+    UiLayer ui_;
+    Renderer renderer_;
+    TouchControls touch_;
+    DeviceInput devices_;
+    AudioOut audio_;
+    bool audio_on_ = false;
+    FrameStats stats_;
+    FrameStats scene_stats_;  // since the scene on screen began
+    std::string scene_name_;
+    std::vector<ScriptedClick> clicks_;
+    std::string gl_renderer_;
+
+    int win_w_ = 0, win_h_ = 0;
+    float mouse_x_ = -1, mouse_y_ = -1;
+    bool relative_ = false;
+    bool ui_has_mouse_ = false;   // the left press went to a widget
+    int64_t ui_finger_ = -1;       // the finger acting as the UI pointer
+    const Scene* last_scene_ = nullptr;
+};
+
+bool Desktop::open_window() {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        say(std::string("cannot open a window: ") + SDL_GetError());
+        say("there seems to be no display; run with --headless to play without a window");
+        return false;
+    }
+    sdl_ = true;
+    // With no display SDL falls back to drawing off screen, where a player would see nothing
+    // while the game runs on; that is only wanted when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && !std::strcmp(asked, driver))) {
+        say("cannot open a window: there is no display (DISPLAY or WAYLAND_DISPLAY is not set)");
+        say("run with --headless to play without a window");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Ridgeback", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height, flags);
+    if (!window_) {
+        say(std::string("cannot open a window: ") + SDL_GetError());
+        say("run with --headless to play without a window");
+        return false;
+    }
+    gl_ = SDL_GL_CreateContext(window_);
+    int major = 0, minor = 0;
+    if (gl_) {
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) major = 0;
+    }
+    if (!gl_ || major * 10 + minor < 33) {
+        say(std::string("OpenGL 3.3 is not available here") + (gl_ ? "" : std::string(" (") + SDL_GetError() + ")"));
+        say("update the graphics driver, or run with --headless to play without a window");
+        return false;
+    }
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    gl_renderer_ = r ? r : "unknown renderer";
+    // Screenshots are repeatable runs: no waiting for the display.
+    if (!opt_.screenshot.empty()) SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(1) != 0) log_info("vsync is not available; frames are not capped");
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written beside the player's files
+    io.LogFilename = nullptr;
+    fonts_.load();
+    ImGui::StyleColorsDark();
+    ImGui::GetStyle().FrameRounding = 4;
+    imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
+    imgui_gl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!imgui_sdl_ || !imgui_gl_ || !renderer_.init()) {
+        say("the renderer could not start (see the lines above); run with --headless to play without a window");
+        return false;
+    }
+    SDL_StopTextInput();  // only while an input field has the keyboard
+    SDL_GetWindowSize(window_, &win_w_, &win_h_);
+    return true;
+}
+
+void Desktop::teardown() {
+    if (audio_on_) {
+        Sound::set_output(nullptr);
+        audio_.close();
+        audio_on_ = false;
+    }
+    if (Engine::get().gui() == &gui_) Engine::get().set_gui(nullptr);
+    if (gl_) renderer_.shutdown();
+    if (imgui_gl_) ImGui_ImplOpenGL3_Shutdown();
+    if (imgui_sdl_) ImGui_ImplSDL2_Shutdown();
+    if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+    imgui_gl_ = imgui_sdl_ = false;
+    if (gl_) SDL_GL_DeleteContext(gl_);
+    gl_ = nullptr;
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    if (sdl_) SDL_Quit();
+    sdl_ = false;
+}
+
+void Desktop::handle(const SDL_Event& e) {
+    Engine& eng = Engine::get();
+    const CanvasFit& fit = ui_.fit();
+    switch (e.type) {
+        case SDL_QUIT: eng.request_quit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(window_, &win_w_, &win_h_);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) devices_.release_all();
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE && !relative_) mouse_x_ = mouse_y_ = -1;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            if (down && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            }
+            if (ui_.editing()) {
+                if (down) ui_.edit_key(e.key.keysym.sym);
+                if (down) break;
+            }
+            devices_.key(e.key);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (ui_.editing()) ui_.text_input(e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (relative_) {
+                devices_.mouse_motion(e.motion.xrel, e.motion.yrel);
+                break;
+            }
+            mouse_x_ = static_cast<float>(e.motion.x);
+            mouse_y_ = static_cast<float>(e.motion.y);
+            touch_.pointer_move(TouchControls::k_mouse, mouse_x_, mouse_y_, fit);
+            ui_.pointer_move(mouse_x_, mouse_y_, gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse));
+            break;
+        case SDL_MOUSEBUTTONDOWN: {
+            int b = e.button.button;
+            if (!relative_) {
+                mouse_x_ = static_cast<float>(e.button.x);
+                mouse_y_ = static_cast<float>(e.button.y);
+                if (b == SDL_BUTTON_LEFT) {
+                    if (touch_.pointer_down(TouchControls::k_mouse, mouse_x_, mouse_y_, fit)) break;
+                    if (gui_.wants_pointer()) break;
+                    if (ui_.pointer_down(mouse_x_, mouse_y_)) {
+                        ui_has_mouse_ = true;
+                        break;
+                    }
+                } else if (gui_.wants_pointer() || ui_.hit(mouse_x_, mouse_y_)) {
+                    break;
+                }
+            }
+            devices_.mouse_button(b, true);
+            break;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            int b = e.button.button;
+            if (b == SDL_BUTTON_LEFT) {
+                if (touch_.owns(TouchControls::k_mouse)) touch_.pointer_up(TouchControls::k_mouse);
+                if (ui_has_mouse_) {
+                    ui_has_mouse_ = false;
+                    ui_.pointer_up(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                }
+            }
+            if (devices_.mouse_button_held(b)) devices_.mouse_button(b, false);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (relative_ || !gui_.wants_pointer()) devices_.mouse_wheel(static_cast<float>(e.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // A touch screen brings the on-screen controls with it.
+            touch_.set_enabled(true);
+            float x = e.tfinger.x * static_cast<float>(win_w_), y = e.tfinger.y * static_cast<float>(win_h_);
+            int64_t id = static_cast<int64_t>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (touch_.pointer_down(id, x, y, fit)) break;
+                if (ui_finger_ < 0 && ui_.pointer_down(x, y)) ui_finger_ = id;
+            } else if (e.type == SDL_FINGERMOTION) {
+                touch_.pointer_move(id, x, y, fit);
+                if (id == ui_finger_) ui_.pointer_move(x, y, false);
+            } else {
+                touch_.pointer_up(id);
+                if (id == ui_finger_) {
+                    ui_finger_ = -1;
+                    ui_.pointer_up(x, y);
+                }
+            }
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: devices_.controller_added(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: devices_.controller_removed(e.cdevice.which); break;
+        case SDL_CONTROLLERAXISMOTION: devices_.controller_axis(e.caxis); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: devices_.controller_button(e.cbutton); break;
+        default: break;
+    }
+}
+
+void Desktop::inject_clicks(int frame) {
+    Uint32 id = SDL_GetWindowID(window_);
+    for (const ScriptedClick& c : clicks_) {
+        if (c.frame != frame && c.frame + 1 != frame) continue;
+        SDL_Event e{};
+        if (c.frame == frame) {
+            e.type = SDL_MOUSEMOTION;
+            e.motion.windowID = id;
+            e.motion.x = c.x;
+            e.motion.y = c.y;
+            SDL_PushEvent(&e);
+            e = SDL_Event{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.state = SDL_PRESSED;
+        } else {
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.state = SDL_RELEASED;
+        }
+        e.button.windowID = id;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.clicks = 1;
+        e.button.x = c.x;
+        e.button.y = c.y;
+        SDL_PushEvent(&e);
+    }
+}
+
+void Desktop::update_cursor() {
+    // The game locks the cursor while the player plays; on-screen controls take over the look
+    // when they are in use, so the mouse then stays free to drive them.
+    bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
+    bool want = TouchInput::cursor_locked() && !touch_.enabled() && focused;
+    if (want != relative_) {
+        if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) relative_ = want;
+        if (relative_) {
+            ui_.pointer_move(-1, -1, true);
+            if (ui_has_mouse_) {
+                ui_has_mouse_ = false;
+                ui_.pointer_up(-1, -1);
+            }
+        }
+    }
+    SDL_ShowCursor(!relative_ && TouchInput::cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
+    touch_.set_shown(TouchInput::cursor_locked());
+}
+
+void Desktop::draw_overlay() {
+    if (!opt_.fps || stats_.overlay().empty()) return;
+    ImDrawList* dl = ImGui::GetForegroundDrawList();
+    ImFont* f = fonts_.gui();
+    const std::string& t = stats_.overlay();
+    ImVec2 size = f->CalcTextSizeA(f->FontSize, 1e9f, 0, t.c_str());
+    dl->AddRectFilled({6, 6}, {14 + size.x, 12 + size.y}, IM_COL32(0, 0, 0, 150), 4);
+    dl->AddText(f, f->FontSize, {10, 9}, IM_COL32(255, 255, 255, 240), t.c_str());
+}
+
+bool Desktop::write_screenshot() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // GL rows run bottom-up; a PNG's top-down.
+    std::vector<unsigned char> flipped(px.size());
+    size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) std::copy_n(&px[static_cast<size_t>(h - 1 - y) * row], row, &flipped[y * row]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(opt_.screenshot.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+        log_error("cannot write the screenshot " + opt_.screenshot);
+        return false;
+    }
+    log_info("screenshot written to " + opt_.screenshot);
+    return true;
+}
+
+void Desktop::report(const FrameStats& s, const std::string& what) const {
+    if (s.count() < 30) return;  // too few frames to say anything
+    char buf[320];
+    std::snprintf(buf, sizeof buf, "frame time %s over %llu frames at %dx%d: mean %.2f ms, p99 %.2f ms, max %.2f ms (%s)",
+                  what.c_str(), static_cast<unsigned long long>(s.count()), win_w_, win_h_, s.mean_ms(),
+                  s.percentile_ms(0.99), s.max_ms(), gl_renderer_.c_str());
+    log_info(buf);
+}
+
+int Desktop::run() {
+    if (const char* c = std::getenv("RIDGEBACK_CLICK_AT"); c && *c && !parse_clicks(c, clicks_)) {
+        say("RIDGEBACK_CLICK_AT needs X,Y@FRAME[;X,Y@FRAME...]");
+        return 2;
+    }
+    if (!open_window()) return 1;
+    touch_.set_enabled(opt_.touch);
+    audio_on_ = audio_.open();
+    if (audio_on_) Sound::set_output(&audio_);
+
+    Engine& eng = Engine::get();
+    eng.set_gui(&gui_);
+    program_.start();
+
+    const bool shot = !opt_.screenshot.empty();
+    const int last_frame = opt_.frames >= 0 ? opt_.frames : shot ? k_default_shot_frames : -1;
+    bool shot_ok = true;
+    double prev = now_seconds();
+    int scene_frames = 0;
+    for (int frame = 0; !eng.quit_requested(); ++frame) {
+        double start = now_seconds();
+        double dt = shot ? k_headless_frame : std::min(start - prev, k_max_frame_dt);
+        double ms = (start - prev) * 1000.0;
+        prev = start;
+        if (frame > k_warmup_frames) {
+            stats_.add(ms);
+            if (opt_.fps) stats_.add_recent(ms, start);
+        }
+        // The first frames of a scene (its load, first uploads) stay out of its own figures.
+        if (++scene_frames > k_warmup_frames) scene_stats_.add(ms);
+        inject_clicks(frame);
+        ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            handle(e);
+        }
+        ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+        update_cursor();
+        if (!relative_ && mouse_x_ >= 0) {
+            ui_.pointer_move(mouse_x_, mouse_y_, gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse));
+            TouchInput::feed_pointer(ui_.fit().to_canvas(mouse_x_, mouse_y_));
+        }
+        touch_.feed();
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        gui_.set_screen(win_w_, win_h_);
+        eng.step(dt);
+        gui_.end_frame();
+
+        int fb_w = 0, fb_h = 0;
+        SDL_GL_GetDrawableSize(window_, &fb_w, &fb_h);
+        const Scene* scene = eng.scene();
+        if (scene != last_scene_) {
+            ui_.forget();
+            last_scene_ = scene;
+            report(scene_stats_, "in " + scene_name_);
+            scene_stats_ = FrameStats{};
+            scene_name_ = scene ? scene->name() : "no scene";
+            scene_frames = 0;
+        }
+        renderer_.draw(scene, fb_w, fb_h, fonts_.largest());
+        ui_.draw(scene, ImGui::GetBackgroundDrawList());
+        touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
+        draw_overlay();
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        bool last = last_frame >= 0 && frame + 1 >= last_frame;
+        if (last && shot) shot_ok = write_screenshot();
+        SDL_GL_SwapWindow(window_);
+        if (last) break;
+    }
+    program_.shutdown();
+    report(scene_stats_, "in " + scene_name_);
+    report(stats_, "of the run");
+    return shot_ok ? 0 : 1;
+}
+
+}  // namespace
+
+int run_desktop(Program& p, const Options& o) {
+    Desktop d(p, o);
+    return d.run();
+}
+
+}  // namespace rb

@@ -1,0 +1,488 @@
+#include "app/desktop/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <imgui.h>
+
+#include "app/desktop/Primitives.h"
+#include "app/desktop/Utf8.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneComponents.h"
+#include "engine/ui/Widgets.h"
+
+namespace rb::desktop {
+
+namespace {
+
+const char* k_lit_vs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_view_proj;
+uniform mat4 u_model;
+uniform mat3 u_normal;
+out vec3 v_world;
+out vec3 v_normal;
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    v_world = w.xyz;
+    v_normal = u_normal * a_normal;
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* k_lit_fs = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+uniform vec4 u_color;
+uniform vec3 u_ambient;
+uniform int u_dir_count;
+uniform vec3 u_dir[4];
+uniform vec3 u_dir_color[4];
+uniform int u_point_count;
+uniform vec4 u_point[8];
+uniform vec3 u_point_color[8];
+uniform bool u_two_sided;
+uniform vec3 u_eye;
+uniform vec3 u_fog;        // start, end, on
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    if (u_two_sided && !gl_FrontFacing) n = -n;
+    // A touch more ambient from above keeps unlit faces of a box apart.
+    vec3 light = u_ambient * (0.9 + 0.25 * n.y);
+    for (int i = 0; i < u_dir_count; ++i) light += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
+    for (int i = 0; i < u_point_count; ++i) {
+        vec3 d = u_point[i].xyz - v_world;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / u_point[i].w, 0.0, 1.0);
+        light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+    }
+    vec3 c = u_color.rgb * light;
+    if (u_fog.z > 0.5) {
+        float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+        c = mix(c, u_fog_color, f);
+    }
+    o_color = vec4(c, u_color.a);
+}
+)";
+
+const char* k_sky_vs = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* k_sky_fs = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform bool u_has_view;
+uniform vec3 u_top;
+uniform vec3 u_bottom;
+uniform bool u_fog;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    float t;
+    if (u_has_view) {
+        vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+        vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+        vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+        float up = clamp(dir.y, 0.0, 1.0);
+        t = 1.0 - (1.0 - up) * (1.0 - up);
+    } else {
+        t = v_ndc.y * 0.5 + 0.5;
+    }
+    vec3 c = mix(u_bottom, u_top, t);
+    if (u_fog && u_has_view) c = mix(c, u_fog_color, 1.0 - smoothstep(0.0, 0.3, t));
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* k_text_vs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_proj;
+out vec3 v_world;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_world = a_pos;
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* k_text_fs = R"(#version 330 core
+in vec3 v_world;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_atlas;
+uniform vec3 u_eye;
+uniform vec3 u_fog;
+uniform vec3 u_fog_color;
+out vec4 o_color;
+void main() {
+    vec3 c = v_color.rgb;
+    if (u_fog.z > 0.5) {
+        float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+        c = mix(c, u_fog_color, f);
+    }
+    o_color = vec4(c, v_color.a * texture(u_atlas, v_uv).a);
+}
+)";
+
+// A Text3D line is this many world units tall per unit of character_size.
+constexpr float k_text3d_em = 3.0f;
+
+GLint loc(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
+
+uint64_t key_of(Id id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
+
+void normal_matrix(const Quat& r, const Vec3& s, float out[9]) {
+    // Rotation times inverse scale keeps normals upright under non-uniform scale.
+    auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
+    Vec3 ax = r * Vec3{1, 0, 0} * inv(s.x), ay = r * Vec3{0, 1, 0} * inv(s.y), az = r * Vec3{0, 0, 1} * inv(s.z);
+    const float m[9] = {ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, az.x, az.y, az.z};
+    std::copy(m, m + 9, out);
+}
+
+}  // namespace
+
+Renderer::~Renderer() { shutdown(); }
+
+bool Renderer::init() {
+    lit_ = build_program("lit", k_lit_vs, k_lit_fs);
+    sky_ = build_program("sky", k_sky_vs, k_sky_fs);
+    text_ = build_program("text3d", k_text_vs, k_text_fs);
+    if (!lit_ || !sky_ || !text_) return false;
+    glGenVertexArrays(1, &empty_vao_);
+    for (MeshShape s : {MeshShape::box, MeshShape::sphere, MeshShape::capsule, MeshShape::cylinder, MeshShape::plane,
+                        MeshShape::cone})
+        primitives_[static_cast<int>(s)] = upload(build_primitive(s));
+
+    glGenVertexArrays(1, &text_vao_);
+    glGenBuffers(1, &text_vbo_);
+    glBindVertexArray(text_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void Renderer::shutdown() {
+    for (auto& m : primitives_) release(m);
+    for (auto& [k, t] : triangles_) release(t.mesh);
+    triangles_.clear();
+    if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
+    if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
+    if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
+    for (GLuint* p : {&lit_, &sky_, &text_})
+        if (*p) glDeleteProgram(*p);
+    lit_ = sky_ = text_ = empty_vao_ = text_vao_ = text_vbo_ = 0;
+}
+
+Renderer::GpuMesh Renderer::upload(const Geometry& g) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertices.size() * sizeof(float)), g.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.indices.size() * sizeof(uint32_t)),
+                 g.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindVertexArray(0);
+    m.count = static_cast<GLsizei>(g.indices.size());
+    return m;
+}
+
+void Renderer::release(GpuMesh& m) {
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    m = GpuMesh{};
+}
+
+const Renderer::GpuMesh* Renderer::mesh_for(const GameObject& o) {
+    const MeshData& md = *o.mesh;
+    if (md.shape != MeshShape::triangles) {
+        const GpuMesh& m = primitives_[static_cast<int>(md.shape)];
+        return m.count ? &m : nullptr;
+    }
+    if (md.vertices.size() < 3) return nullptr;
+    CachedTriangles& c = triangles_[key_of(o.id())];
+    if (c.data != md.vertices.data() || c.size != md.vertices.size()) {
+        release(c.mesh);
+        c.mesh = upload(build_triangles(md.vertices));
+        c.data = md.vertices.data();
+        c.size = md.vertices.size();
+    }
+    c.used = frame_;
+    return c.mesh.count ? &c.mesh : nullptr;
+}
+
+void Renderer::gather_lights(const Scene& scene, const Vec3& eye) {
+    lights_.dir_count = lights_.point_count = 0;
+    points_.clear();
+    bool any = false;
+    scene.for_each_object([&](GameObject& o) {
+        if (!o.active_in_hierarchy()) return;
+        for (auto& c : o.components()) {
+            auto* l = dynamic_cast<Light*>(c.get());
+            if (!l || !l->is_active_and_enabled()) continue;
+            any = true;
+            Color col{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+            if (l->type == LightType::directional) {
+                if (lights_.dir_count == 4) continue;
+                Vec3 to_light = -(o.transform().forward().normalized());
+                int i = lights_.dir_count++;
+                float* d = &lights_.dir[i * 3];
+                d[0] = to_light.x; d[1] = to_light.y; d[2] = to_light.z;
+                float* k = &lights_.dir_color[i * 3];
+                k[0] = col.r; k[1] = col.g; k[2] = col.b;
+            } else {
+                Vec3 p = o.transform().position();
+                float range = std::max(l->range, 0.01f);
+                // The nearest and strongest few light the view; the rest are too far to tell.
+                points_.push_back({p, col, range, distance(p, eye) / (range * std::max(l->intensity, 0.01f))});
+            }
+        }
+    });
+    if (!any) {
+        // A scene without lights would be flat ambient: give it a soft key light.
+        lights_.dir_count = 1;
+        Vec3 d = Vec3{0.4f, 0.8f, -0.45f}.normalized();
+        lights_.dir[0] = d.x; lights_.dir[1] = d.y; lights_.dir[2] = d.z;
+        lights_.dir_color[0] = lights_.dir_color[1] = lights_.dir_color[2] = 0.8f;
+    }
+    std::sort(points_.begin(), points_.end(), [](const PointCandidate& a, const PointCandidate& b) { return a.score < b.score; });
+    for (const PointCandidate& p : points_) {
+        if (lights_.point_count == 8) break;
+        int i = lights_.point_count++;
+        float* d = &lights_.point[i * 4];
+        d[0] = p.pos.x; d[1] = p.pos.y; d[2] = p.pos.z; d[3] = p.range;
+        float* k = &lights_.point_color[i * 3];
+        k[0] = p.color.r; k[1] = p.color.g; k[2] = p.color.b;
+    }
+}
+
+void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& eye) {
+    glUniform3f(loc(p, "u_eye"), eye.x, eye.y, eye.z);
+    glUniform3f(loc(p, "u_fog"), rs.fog_start, rs.fog_end, rs.fog ? 1.0f : 0.0f);
+    glUniform3f(loc(p, "u_fog_color"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
+}
+
+void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font) {
+    ++frame_;
+    draw_calls_ = 0;
+    if (scene != cached_scene_) {
+        // Objects of another scene never come back: drop their triangle meshes.
+        for (auto& [k, t] : triangles_) release(t.mesh);
+        triangles_.clear();
+        cached_scene_ = scene;
+    }
+    render_ = scene ? scene->render : RenderSettings{};
+    glViewport(0, 0, fb_w, fb_h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(render_.sky_bottom.r, render_.sky_bottom.g, render_.sky_bottom.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Camera* cam = scene ? Camera::current(*scene) : nullptr;
+    if (!cam || fb_w <= 0 || fb_h <= 0) {
+        draw_sky(scene, nullptr);
+        return;
+    }
+    const Transform& ct = cam->transform();
+    Vec3 eye = ct.position();
+    float aspect = static_cast<float>(fb_w) / static_cast<float>(fb_h);
+    float near_clip = std::max(cam->near_clip, 0.001f);
+    float far_clip = std::max(cam->far_clip, near_clip * 2);
+    Mat4 view_proj = Mat4::perspective(cam->field_of_view, aspect, near_clip, far_clip) * Mat4::view(eye, ct.rotation());
+    Mat4 inv = view_proj.inverse();
+    draw_sky(scene, &inv);
+
+    gather_lights(*scene, eye);
+    opaque_.clear();
+    blended_.clear();
+    scene->for_each_object([&](GameObject& o) {
+        if (!o.mesh || !o.mesh->visible || o.mesh->shape == MeshShape::none || o.mesh->color.a <= 0.0f) return;
+        if (!o.active_in_hierarchy()) return;
+        const GpuMesh* m = mesh_for(o);
+        if (!m) return;
+        const Transform& t = o.transform();
+        Vec3 p = t.position();
+        Quat r = t.rotation();
+        Vec3 s = t.lossy_scale();
+        DrawItem item{m, Mat4::trs(p, r, s), {}, o.mesh->color, o.mesh->shape == MeshShape::triangles, distance(p, eye)};
+        normal_matrix(r, s, item.normal);
+        (item.color.a < 0.999f ? blended_ : opaque_).push_back(item);
+    });
+    // Evict triangle meshes whose objects have gone.
+    for (auto it = triangles_.begin(); it != triangles_.end();) {
+        if (it->second.used + 120 < frame_) {
+            release(it->second.mesh);
+            it = triangles_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    draw_meshes(view_proj, eye);
+    if (font) draw_texts(*scene, view_proj, eye, font);
+}
+
+void Renderer::draw_sky(const Scene* scene, const Mat4* inv_view_proj) {
+    (void)scene;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky_);
+    glUniformMatrix4fv(loc(sky_, "u_inv_view_proj"), 1, GL_FALSE, inv_view_proj ? inv_view_proj->m : Mat4{}.m);
+    glUniform1i(loc(sky_, "u_has_view"), inv_view_proj ? 1 : 0);
+    glUniform3f(loc(sky_, "u_top"), render_.sky_top.r, render_.sky_top.g, render_.sky_top.b);
+    glUniform3f(loc(sky_, "u_bottom"), render_.sky_bottom.r, render_.sky_bottom.g, render_.sky_bottom.b);
+    glUniform1i(loc(sky_, "u_fog"), render_.fog ? 1 : 0);
+    glUniform3f(loc(sky_, "u_fog_color"), render_.fog_color.r, render_.fog_color.g, render_.fog_color.b);
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++draw_calls_;
+}
+
+void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    glUseProgram(lit_);
+    glUniformMatrix4fv(loc(lit_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+    glUniform3f(loc(lit_, "u_ambient"), render_.ambient.r, render_.ambient.g, render_.ambient.b);
+    glUniform1i(loc(lit_, "u_dir_count"), lights_.dir_count);
+    glUniform3fv(loc(lit_, "u_dir"), 4, lights_.dir);
+    glUniform3fv(loc(lit_, "u_dir_color"), 4, lights_.dir_color);
+    glUniform1i(loc(lit_, "u_point_count"), lights_.point_count);
+    glUniform4fv(loc(lit_, "u_point"), 8, lights_.point);
+    glUniform3fv(loc(lit_, "u_point_color"), 8, lights_.point_color);
+    set_fog_uniforms(lit_, render_, eye);
+    GLint u_model = loc(lit_, "u_model"), u_normal = loc(lit_, "u_normal"), u_color = loc(lit_, "u_color"),
+          u_two = loc(lit_, "u_two_sided");
+
+    auto draw_list = [&](const std::vector<DrawItem>& items) {
+        const GpuMesh* bound = nullptr;
+        for (const DrawItem& d : items) {
+            if (d.two_sided) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+            glUniform1i(u_two, d.two_sided ? 1 : 0);
+            glUniformMatrix4fv(u_model, 1, GL_FALSE, d.model.m);
+            glUniformMatrix3fv(u_normal, 1, GL_FALSE, d.normal);
+            glUniform4f(u_color, d.color.r, d.color.g, d.color.b, d.color.a);
+            if (bound != d.mesh) {
+                glBindVertexArray(d.mesh->vao);
+                bound = d.mesh;
+            }
+            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+            ++draw_calls_;
+        }
+    };
+    // Grouping by mesh saves rebinding; the order of opaque draws does not matter.
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    glDisable(GL_BLEND);
+    draw_list(opaque_);
+    if (!blended_.empty()) {
+        std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        draw_list(blended_);
+        glDepthMask(GL_TRUE);
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+void Renderer::draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3& eye, ImFont* font) {
+    text_vertices_.clear();
+    scene.for_each_object([&](GameObject& o) {
+        if (!o.active_in_hierarchy()) return;
+        auto* t = o.get_component<Text3D>();
+        if (!t || !t->is_active_and_enabled() || t->text.empty() || t->color.a <= 0) return;
+        const Transform& tr = o.transform();
+        Vec3 s = tr.lossy_scale();
+        float px = t->character_size * k_text3d_em / font->FontSize;
+        // Readable to a camera looking along the transform's forward, as a sign is.
+        Vec3 right = tr.right() * (px * s.x), down = tr.up() * (-px * s.y);
+        Vec3 origin = tr.position();
+        const char* text = t->text.c_str();
+        const char* end = text + t->text.size();
+        int lines = 1 + static_cast<int>(std::count(t->text.begin(), t->text.end(), '\n'));
+        float y = -0.5f * static_cast<float>(lines) * font->FontSize;
+        const Color& c = t->color;
+        for (const char* line = text; line <= end;) {
+            const char* eol = std::find(line, end, '\n');
+            float w = font->CalcTextSizeA(font->FontSize, 1e9f, 0, line, eol).x;
+            float x = -0.5f * w;
+            for (const char* p = line; p < eol;) {
+                unsigned int ch = 0;
+                p += utf8_next(p, eol, ch);
+                const ImFontGlyph* g = font->FindGlyph(static_cast<ImWchar>(ch));
+                if (!g) continue;
+                if (g->Visible) {
+                    Vec3 a = origin + right * (x + g->X0) + down * (y + g->Y0);
+                    Vec3 b = origin + right * (x + g->X1) + down * (y + g->Y0);
+                    Vec3 cc = origin + right * (x + g->X1) + down * (y + g->Y1);
+                    Vec3 d = origin + right * (x + g->X0) + down * (y + g->Y1);
+                    const float quad[6][5] = {{a.x, a.y, a.z, g->U0, g->V0},  {b.x, b.y, b.z, g->U1, g->V0},
+                                              {cc.x, cc.y, cc.z, g->U1, g->V1}, {a.x, a.y, a.z, g->U0, g->V0},
+                                              {cc.x, cc.y, cc.z, g->U1, g->V1}, {d.x, d.y, d.z, g->U0, g->V1}};
+                    for (const auto& v : quad)
+                        text_vertices_.insert(text_vertices_.end(), {v[0], v[1], v[2], v[3], v[4], c.r, c.g, c.b, c.a});
+                }
+                x += g->AdvanceX;
+            }
+            y += font->FontSize;
+            line = eol + 1;
+        }
+    });
+    if (text_vertices_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, text_vbo_);
+    size_t bytes = text_vertices_.size() * sizeof(float);
+    if (bytes > text_vbo_capacity_) {
+        text_vbo_capacity_ = std::max(bytes, text_vbo_capacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(text_vbo_capacity_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), text_vertices_.data());
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUseProgram(text_);
+    glUniformMatrix4fv(loc(text_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+    set_fog_uniforms(text_, render_, eye);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(font->ContainerAtlas->TexID)));
+    glUniform1i(loc(text_, "u_atlas"), 0);
+    glBindVertexArray(text_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(text_vertices_.size() / 9));
+    ++draw_calls_;
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+}  // namespace rb::desktop

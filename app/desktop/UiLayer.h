@@ -1,0 +1,88 @@
+// The scene's UI widgets on screen: laid out from their rects, drawn in scene order (later
+// siblings over earlier ones) through ImGui's background draw list, and driven by the
+// pointer and the keyboard.
+//
+// Pointer: the topmost Image or widget under the pointer is hit; the press goes to the
+// nearest object at or above it that carries a Button, Slider, Toggle or InputField (else to
+// the hit object), whose components get on_pointer_down() / on_pointer_up(). A Button
+// clicks on release over itself (Button::on_pointer_up), sliders follow the drag, toggles
+// flip on release, input fields take the keyboard until Enter, a click elsewhere or Escape.
+//
+// Images fill their rect with their colour (from the left, as far as fill_amount). An icon
+// of a thing is drawn instead of the fill, in the image's colour: coin, star, trophy, heart,
+// ammo, grenade, gun, gun_g1 ... gun_g6 (the store's six guns). Any other icon is a symbol
+// drawn over the fill, white (near-black on a light colour): play, pause, back, arrow_left,
+// next, arrow_right, home, restart, retry, settings, gear, sound, sound_on, music, mute,
+// sound_off, lock, unlock, check, close, cross, plus, health, minus, menu, crosshair, video,
+// info. An unknown icon is logged once and left out.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/desktop/Fonts.h"
+#include "app/desktop/UiLayout.h"
+#include "engine/core/Scene.h"
+
+struct ImDrawList;
+
+namespace rb {
+class InputField;
+}
+
+namespace rb::desktop {
+
+class UiLayer {
+public:
+    explicit UiLayer(const Fonts& fonts) : fonts_(fonts) {}
+
+    void set_window(float w, float h) { fit_ = CanvasFit::for_window(w, h); }
+    const CanvasFit& fit() const { return fit_; }
+
+    // Pointer in window pixels. `blocked`: something above the UI (the GUI, the touch
+    // controls) has the pointer, so nothing here is hovered.
+    void pointer_move(float x, float y, bool blocked);
+    // Returns whether a widget took the press.
+    bool pointer_down(float x, float y);
+    void pointer_up(float x, float y);
+    // Typed text (UTF-8) and editing keys for the focused input field.
+    bool editing() const;
+    void text_input(const char* utf8);
+    // Backspace, Return and Escape while editing; returns whether the key was used.
+    bool edit_key(int sdl_keycode);
+    // True when the last laid-out frame has a widget under this window point.
+    bool hit(float x, float y) const;
+
+    // Lays out and draws the scene's UI for this frame.
+    void draw(const Scene* scene, ImDrawList* dl);
+    // Drops every reference into the scene (it is ending).
+    void forget();
+
+private:
+    struct Target {
+        ObjectRef object;
+        CanvasRect rect;
+    };
+    void visit(GameObject& o, const CanvasRect& parent, ImDrawList* dl);
+    void draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl);
+    void draw_text(ImDrawList* dl, const CanvasRect& r, const std::string& text, float ref_size, unsigned col,
+                   int align);
+    void draw_icon(ImDrawList* dl, const std::string& icon, const CanvasRect& r, unsigned col);
+    GameObject* handler_at(Vec2 canvas_point) const;
+    void set_hovered(GameObject* o);
+    void drag_slider(GameObject& o, float window_x);
+    void end_edit();
+    float wx(float cx) const { return cx * fit_.scale; }
+    float wy(float cy) const { return fit_.window_h - cy * fit_.scale; }
+
+    const Fonts& fonts_;
+    CanvasFit fit_;
+    std::vector<Target> targets_, next_targets_;  // hit targets in drawing order
+    ObjectRef hovered_, pressed_;
+    ObjectRef focused_;  // the input field taking the keyboard
+    std::vector<std::pair<const char*, const char*>> lines_;
+    std::unordered_set<std::string> unknown_icons_;
+};
+
+}  // namespace rb::desktop

@@ -1,0 +1,704 @@
+#include "engine/physics/World.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace rb::physics {
+
+namespace {
+
+// Bullet's default margin; small shapes get a smaller one so they keep their size.
+constexpr float k_margin = 0.04f;
+constexpr float k_min_extent = 1e-4f;
+// Rays longer than this lose all precision in single floats; nothing in a level is farther.
+constexpr float k_max_ray = 1e6f;
+// Bullet's default sleeping thresholds (0.8 m/s, 1 rad/s) put slowly rolling bodies to sleep.
+constexpr float k_sleep_linear = 0.1f;
+constexpr float k_sleep_angular = 0.1f;
+
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+float max_abs(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+Vec3 abs3(const Vec3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+Body* body_of(const btCollisionObject* co) { return co ? static_cast<Body*>(co->getUserPointer()) : nullptr; }
+
+bool is_ancestor(const GameObject* maybe_ancestor, const GameObject* o) {
+    for (const GameObject* p = o->parent(); p; p = p->parent())
+        if (p == maybe_ancestor) return true;
+    return false;
+}
+
+bool on_layer(const Body& b, uint32_t mask) { return (mask >> static_cast<unsigned>(b.key.layer)) & 1u; }
+
+// Our drag scales velocity by 1 / (1 + drag * dt) each step, the usual game-engine meaning
+// that content is tuned for; Bullet's damping scales it by (1 - damping) ^ dt.
+btScalar damping_for(float drag) {
+    if (!(drag > 0)) return 0;
+    const double dt = Time::fixed_delta_time();
+    double keep = std::pow(1.0 / (1.0 + drag * dt), 1.0 / dt);
+    return static_cast<btScalar>(std::clamp(1.0 - keep, 0.0, 1.0));
+}
+
+// Wakes the dynamic bodies whose boxes touch a region: Bullet leaves a sleeping body
+// hanging in the air when the collider under it moves away or disappears.
+struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* co = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (btRigidBody* r = btRigidBody::upcast(co); r && !r->isStaticOrKinematicObject()) r->activate(true);
+        return true;
+    }
+};
+
+// The objects touching one trigger (or a query shape): each other body once.
+struct ContactCollector : btCollisionWorld::ContactResultCallback {
+    const World& world;
+    const btCollisionObject* self;
+    const Body* self_body;  // null for a query shape
+    uint32_t mask = k_all_layers;
+    std::vector<Body*>& found;
+
+    ContactCollector(const World& w, const btCollisionObject* s, const Body* sb, std::vector<Body*>& out)
+        : world(w), self(s), self_body(sb), found(out) {}
+
+    bool seen(const Body* b) const { return std::find(found.begin(), found.end(), b) != found.end(); }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* other = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!other || other == self_body || !on_layer(*other, mask) || !world.alive(*other)) return false;
+        if (seen(other)) return false;  // one contact point is enough
+        return !self_body || !related(*self_body, *other);
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        if (cp.getDistance() > 0) return 0;  // near but apart
+        const btCollisionObject* a = w0->getCollisionObject();
+        const btCollisionObject* other = a == self ? w1->getCollisionObject() : a;
+        if (Body* b = body_of(other); b && !seen(b)) found.push_back(b);
+        return 0;
+    }
+};
+
+struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
+    const World& world;
+    uint32_t mask;
+    bool triggers;
+    RayFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, bool t)
+        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!b || b->key.layer == k_layer_ignore_raycast || !on_layer(*b, mask)) return false;
+        return (triggers || !b->key.trigger) && world.alive(*b);
+    }
+};
+
+struct SweepFilter : btCollisionWorld::ClosestConvexResultCallback {
+    const World& world;
+    uint32_t mask;
+    const GameObject* ignore;
+    btVector3 motion;
+    SweepFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, const GameObject* ig)
+        : ClosestConvexResultCallback(from, to), world(w), mask(m), ignore(ig), motion(to - from) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!b || b->key.trigger || !on_layer(*b, mask) || !world.alive(*b)) return false;
+        if (ignore) {
+            const GameObject* o = b->obj.get();
+            if (!o || o == ignore || is_ancestor(ignore, o)) return false;
+        }
+        return true;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+        btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // A surface the capsule touches or leaves does not stop it (sliding along the floor).
+        if (n.dot(motion) >= 0) return 1;
+        return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+    }
+};
+
+}  // namespace
+
+bool related(const Body& a, const Body& b) {
+    const GameObject* oa = a.obj.get();
+    const GameObject* ob = b.obj.get();
+    if (!oa || !ob) return false;
+    return oa == ob || is_ancestor(oa, ob) || is_ancestor(ob, oa);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProxy* pb) const {
+    const Body* a = body_of(static_cast<const btCollisionObject*>(pa->m_clientObject));
+    const Body* b = body_of(static_cast<const btCollisionObject*>(pb->m_clientObject));
+    if (!a || !b) return false;
+    if (!a->dynamic() && !b->dynamic()) return false;
+    if (a->key.trigger || b->key.trigger) return false;
+    return !related(*a, *b);
+}
+
+// ---------------------------------------------------------------------------------------
+// Life
+
+World::World(Scene& scene, const Vec3& gravity, const std::unordered_set<uint64_t>& disabled)
+    : scene_(&scene), disabled_(disabled), gravity_(gravity) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_->setGravity(to_bt(gravity));
+    // Static colliders only change when code moves them, and then sync() updates their box.
+    world_->setForceUpdateAllAabbs(false);
+    world_->getPairCache()->setOverlapFilterCallback(&filter_);
+}
+
+World::~World() {
+    // Bullet's world walks its objects when it is destroyed: take them all out first.
+    for (auto& b : bodies_) take_out(*b);
+    bodies_.clear();
+}
+
+void World::warn_once(const GameObject& o, const std::string& text) {
+    if (warned_.insert(key_of(o.id())).second) log_warn(o.path() + ": " + text);
+}
+
+// ---------------------------------------------------------------------------------------
+// Sync
+
+bool World::alive(const Body& b) const {
+    if (!b.in_world) return false;
+    const GameObject* o = b.obj.get();
+    return o && o->collider && !o->destroying() && o->active_in_hierarchy() &&
+           (disabled_.empty() || !disabled_.count(key_of(o->id())));
+}
+
+void World::mark_changed(Body& b) {
+    if (b.changed == report_ + 1) return;
+    b.changed = report_ + 1;
+    changed_.push_back(b.obj.id());
+}
+
+void World::sync() {
+    synced_frame_ = Time::frame_count();
+    if (++epoch_ == 0) epoch_ = 1;
+    scene_->for_each_object([&](GameObject& o) {
+        if (o.collider) sync_object(o);
+    });
+    sweep_unseen();
+}
+
+Body* World::ensure(GameObject& o) {
+    if (&o.scene() != scene_) return nullptr;
+    return sync_object(o);
+}
+
+Body* World::find(Id id) const {
+    Body* b = id.index < by_slot_.size() ? by_slot_[id.index] : nullptr;
+    return b && b->obj.id() == id ? b : nullptr;
+}
+
+Body* World::sync_object(GameObject& o) {
+    const Id id = o.id();
+    Body* b = find(id);
+    bool wanted = o.collider && o.collider->shape != ColliderShape::none && !o.destroying() &&
+                  o.active_in_hierarchy() && (disabled_.empty() || !disabled_.count(key_of(id)));
+    if (!wanted) {
+        if (b) {
+            take_out(*b);
+            b->seen = 0;  // the next sweep forgets it
+        }
+        return nullptr;
+    }
+    if (!b) {
+        auto fresh = std::make_unique<Body>();
+        fresh->obj = ObjectRef(&o);
+        b = fresh.get();
+        bodies_.push_back(std::move(fresh));
+        if (id.index >= by_slot_.size()) by_slot_.resize(id.index + 1, nullptr);
+        by_slot_[id.index] = b;
+    }
+    b->seen = epoch_;
+    if (o.components().size() != b->component_count) {
+        b->rigid = CompRef<Rigidbody>(o.get_component<Rigidbody>());
+        b->component_count = o.components().size();
+    }
+    Rigidbody* rb = b->rigid.get();
+    const Transform& t = o.transform();
+    ShapeKey k = key_for(o, rb, t.lossy_scale());
+    if (!b->built || !(k == b->key)) {
+        build(*b, o, k);
+    } else if (b->co) {
+        Vec3 p = t.position();
+        Quat r = t.rotation();
+        if (!(p == b->pos) || !(r == b->rot)) move(*b, p, r);
+        if (rb) tune(*b, *rb);
+    }
+    return b->in_world ? b : nullptr;
+}
+
+ShapeKey World::key_for(GameObject& o, const Rigidbody* rb, const Vec3& scale) {
+    const ColliderData& c = *o.collider;
+    ShapeKey k;
+    k.shape = c.shape;
+    k.center = c.center;
+    k.scale = scale;
+    k.trigger = c.trigger;
+    k.layer = c.layer;
+    if (c.layer < 0 || c.layer > 31) {
+        warn_once(o, "collider layer " + std::to_string(c.layer) + " is outside 0..31; using layer 0");
+        k.layer = 0;
+    }
+    switch (c.shape) {
+        case ColliderShape::box: k.size = c.size; break;
+        case ColliderShape::sphere: k.radius = c.radius; break;
+        case ColliderShape::capsule:
+            k.radius = c.radius;
+            k.height = c.height;
+            break;
+        case ColliderShape::mesh:
+            if (o.mesh) {
+                k.mesh_data = o.mesh->vertices.data();
+                k.mesh_size = o.mesh->vertices.size();
+            }
+            break;
+        case ColliderShape::none: break;
+    }
+    if (rb) {
+        k.has_body = true;
+        k.kinematic = rb->is_kinematic;
+        k.mass = rb->mass;
+        k.center_of_mass = rb->center_of_mass_offset;
+    }
+    return k;
+}
+
+std::unique_ptr<btCollisionShape> World::make_shape(Body& b, GameObject& o, const ShapeKey& k) {
+    const Vec3 s = abs3(k.scale);
+    switch (k.shape) {
+        case ColliderShape::box: {
+            Vec3 half = Vec3::scale(abs3(k.size), s) * 0.5f;
+            if (!finite(half)) break;
+            half = {std::max(half.x, k_min_extent), std::max(half.y, k_min_extent), std::max(half.z, k_min_extent)};
+            auto box = std::make_unique<btBoxShape>(to_bt(half));
+            box->setMargin(std::min(k_margin, 0.5f * std::min({half.x, half.y, half.z})));
+            return box;
+        }
+        case ColliderShape::sphere: {
+            float r = std::fabs(k.radius) * max_abs(s);
+            if (!std::isfinite(r)) break;
+            return std::make_unique<btSphereShape>(std::max(r, k_min_extent));
+        }
+        case ColliderShape::capsule: {
+            float r = std::max(std::fabs(k.radius) * std::max(s.x, s.z), k_min_extent);
+            float h = std::fabs(k.height) * s.y;
+            if (!std::isfinite(r) || !std::isfinite(h)) break;
+            // Our height is end to end, Bullet's is between the two cap centres.
+            return std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
+        }
+        case ColliderShape::mesh: {
+            if (!o.mesh || o.mesh->shape != MeshShape::triangles || o.mesh->vertices.size() < 3) {
+                warn_once(o, "a mesh collider needs a triangles mesh on the same object; it has none");
+                return nullptr;
+            }
+            const auto& v = o.mesh->vertices;
+            const size_t n = v.size() / 3 * 3;
+            if (k.trigger || k.has_body) {
+                // Bullet cannot find overlaps between two concave shapes, nor give one mass.
+                auto hull = std::make_unique<btConvexHullShape>();
+                for (size_t i = 0; i < n; ++i) hull->addPoint(to_bt(Vec3::scale(v[i], k.scale)), false);
+                hull->recalcLocalAabb();
+                hull->optimizeConvexHull();
+                hull->setMargin(0.01f);
+                return hull;
+            }
+            b.triangles = std::make_unique<btTriangleMesh>();
+            for (size_t i = 0; i < n; i += 3)
+                b.triangles->addTriangle(to_bt(Vec3::scale(v[i], k.scale)), to_bt(Vec3::scale(v[i + 1], k.scale)),
+                                         to_bt(Vec3::scale(v[i + 2], k.scale)));
+            return std::make_unique<btBvhTriangleMeshShape>(b.triangles.get(), true);
+        }
+        case ColliderShape::none: return nullptr;
+    }
+    warn_once(o, "collider size is not a finite number; it takes no part in physics");
+    return nullptr;
+}
+
+void World::build(Body& b, GameObject& o, const ShapeKey& k) {
+    // A rebuilt dynamic body keeps its motion (a collider resized in play).
+    btVector3 lin(0, 0, 0), ang(0, 0, 0);
+    if (btRigidBody* old = b.rigid_body(); old && b.dynamic()) {
+        lin = old->getLinearVelocity();
+        ang = old->getAngularVelocity();
+    }
+    take_out(b);
+    b.co.reset();
+    b.shape.reset();
+    b.inner.reset();
+    b.triangles.reset();
+    b.key = k;
+    b.built = true;
+
+    std::unique_ptr<btCollisionShape> shape = make_shape(b, o, k);
+    if (!shape) return;
+    const bool dynamic = b.dynamic();
+    const Vec3 com = k.has_body ? k.center_of_mass : Vec3{};
+    b.offset = Vec3::scale(k.center + com, k.scale);
+    if (!(com == Vec3{})) {
+        // Bullet's body origin is its centre of mass: shift the shape the other way.
+        auto compound = std::make_unique<btCompoundShape>();
+        btTransform child(btQuaternion::getIdentity(), to_bt(Vec3::scale(com, k.scale) * -1.0f));
+        compound->addChildShape(child, shape.get());
+        b.inner = std::move(shape);
+        shape = std::move(compound);
+    }
+    b.shape = std::move(shape);
+
+    int flags = 0;
+    if (k.has_body) {
+        float mass = 0;
+        btVector3 inertia(0, 0, 0);
+        if (dynamic) {
+            mass = k.mass;
+            if (!(mass > 0) || !std::isfinite(mass)) {
+                warn_once(o, "Rigidbody mass must be above 0; using 1");
+                mass = 1;
+            }
+            b.shape->calculateLocalInertia(mass, inertia);
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.shape.get(), inertia);
+        info.m_linearSleepingThreshold = k_sleep_linear;
+        info.m_angularSleepingThreshold = k_sleep_angular;
+        auto body = std::make_unique<btRigidBody>(info);
+        if (dynamic) {
+            // Fast small bodies would pass through thin walls in one 1/50 s step.
+            btVector3 mn, mx;
+            b.shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 ext = (mx - mn) * 0.5f;
+            btScalar h = std::min({ext.x(), ext.y(), ext.z()});
+            body->setCcdMotionThreshold(h);
+            body->setCcdSweptSphereRadius(h * 0.5f);
+            if (b.rigid && !b.rigid->use_gravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        } else {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        b.co = std::move(body);
+    } else {
+        b.co = std::make_unique<btCollisionObject>();
+        b.co->setCollisionShape(b.shape.get());
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        // As Bullet does for its own static bodies: an "active" static collider has its box
+        // recomputed and its contacts with sleeping bodies processed every step.
+        b.co->setActivationState(ISLAND_SLEEPING);
+    }
+    if (k.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.co->setCollisionFlags(b.co->getCollisionFlags() | flags);
+    b.co->setUserPointer(&b);
+
+    const Transform& t = o.transform();
+    place(b, t.position(), t.rotation());
+    if (btRigidBody* r = b.rigid_body()) {
+        world_->addRigidBody(r);
+        if (dynamic) {
+            r->setLinearVelocity(lin);
+            r->setAngularVelocity(ang);
+        }
+    } else {
+        world_->addCollisionObject(b.co.get());
+    }
+    b.in_world = true;
+    if (Rigidbody* rb = b.rigid.get()) {
+        rb->body = b.rigid_body();
+        b.tuning = Tuning{-1, -1, !rb->use_gravity};  // differs from anything: tune() applies all
+        tune(b, *rb);
+    }
+    if (!k.has_body && !k.trigger) {
+        // A solid collider appearing under or inside sleeping bodies.
+        btVector3 mn, mx;
+        b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), mn, mx);
+        wake_around(mn, mx);
+    }
+}
+
+void World::place(Body& b, const Vec3& pos, const Quat& rot) {
+    btTransform tr(to_bt(rot), to_bt(pos + rot * b.offset));
+    b.co->setWorldTransform(tr);
+    b.co->setInterpolationWorldTransform(tr);
+    b.pos = pos;
+    b.rot = rot;
+    mark_changed(b);
+}
+
+void World::move(Body& b, const Vec3& pos, const Quat& rot) {
+    btTransform tr(to_bt(rot), to_bt(pos + rot * b.offset));
+    btVector3 old_min, old_max;
+    b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), old_min, old_max);
+    b.co->setWorldTransform(tr);
+    // A kinematic body keeps its previous transform for interpolation: Bullet derives its
+    // velocity from the difference at the next step, so it pushes what it runs into.
+    if (!(b.key.has_body && b.key.kinematic)) b.co->setInterpolationWorldTransform(tr);
+    if (b.dynamic()) b.co->activate(true);  // a teleport wakes the body
+    world_->updateSingleAabb(b.co.get());
+    b.pos = pos;
+    b.rot = rot;
+    mark_changed(b);
+    if (!b.key.has_body && !b.key.trigger) {
+        btVector3 mn, mx;
+        b.co->getCollisionShape()->getAabb(tr, mn, mx);
+        mn.setMin(old_min);
+        mx.setMax(old_max);
+        wake_around(mn, mx);
+    }
+}
+
+void World::tune(Body& b, const Rigidbody& rb) {
+    Tuning t{rb.drag, rb.angular_drag, rb.use_gravity};
+    if (t == b.tuning) return;
+    b.tuning = t;
+    btRigidBody* r = b.rigid_body();
+    if (!r || !b.dynamic()) return;
+    r->setDamping(damping_for(t.drag), damping_for(t.angular_drag));
+    int flags = r->getFlags();
+    r->setFlags(t.use_gravity ? flags & ~BT_DISABLE_WORLD_GRAVITY : flags | BT_DISABLE_WORLD_GRAVITY);
+    r->setGravity(t.use_gravity ? to_bt(gravity_) : btVector3(0, 0, 0));
+    r->activate(true);
+}
+
+void World::take_out(Body& b) {
+    if (!b.in_world) return;
+    b.in_world = false;
+    b.built = false;  // wanted again, it is built afresh
+    btVector3 mn, mx;
+    b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), mn, mx);
+    if (btRigidBody* r = b.rigid_body())
+        world_->removeRigidBody(r);
+    else
+        world_->removeCollisionObject(b.co.get());
+    if (Rigidbody* rb = b.rigid.get()) rb->body = nullptr;
+    if (!b.key.trigger) wake_around(mn, mx);
+}
+
+void World::sweep_unseen() {
+    size_t w = 0;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Body& b = *bodies_[i];
+        if (b.seen != epoch_) {
+            take_out(b);
+            Id id = b.obj.id();
+            if (id.index < by_slot_.size() && by_slot_[id.index] == &b) by_slot_[id.index] = nullptr;
+            bodies_[i].reset();
+            continue;
+        }
+        if (w != i) bodies_[w] = std::move(bodies_[i]);
+        ++w;
+    }
+    bodies_.resize(w);
+}
+
+void World::wake_around(const btVector3& min, const btVector3& max) {
+    Waker w;
+    broadphase_->aabbTest(min, max, w);
+}
+
+void World::set_gravity(const Vec3& g) {
+    gravity_ = g;
+    world_->setGravity(to_bt(g));
+    // Bullet hands the new gravity only to awake bodies.
+    for (auto& b : bodies_)
+        if (btRigidBody* r = b->rigid_body(); r && b->in_world && b->dynamic() && b->tuning.use_gravity) {
+            r->setGravity(to_bt(g));
+            r->activate(true);
+        }
+}
+
+// ---------------------------------------------------------------------------------------
+// Stepping
+
+void World::step(float dt) {
+    sync();
+    // The engine already counts out fixed steps: one Bullet step of exactly dt, no substeps.
+    world_->stepSimulation(dt, 0, dt);
+    write_back();
+    // Queries until the next step, and the trigger search below, see where bodies went.
+    world_->updateAabbs();
+    report_enters();
+}
+
+void World::detect_now() {
+    sync();
+    report_enters();
+}
+
+void World::write_back() {
+    for (auto& up : bodies_) {
+        Body& b = *up;
+        if (!b.in_world || !b.dynamic()) continue;
+        btRigidBody* r = b.rigid_body();
+        if (!r->isActive()) continue;
+        GameObject* o = b.obj.get();
+        if (!o) continue;
+        const btTransform& t = r->getWorldTransform();
+        Quat rot = to_rb(t.getRotation());
+        Vec3 pos = to_rb(t.getOrigin()) - rot * b.offset;
+        Transform& tr = o->transform();
+        tr.set_rotation(rot);
+        tr.set_position(pos);
+        // What the transform reads back (rounded through the parent chain) is what the
+        // next sync compares with, so the body is not teleported onto itself.
+        b.pos = tr.position();
+        b.rot = tr.rotation();
+        mark_changed(b);
+    }
+}
+
+namespace {
+
+void send_enters(const std::vector<std::pair<ObjectRef, ObjectRef>>& fresh) {
+    // Handlers may destroy, deactivate or create objects, load a scene or query physics:
+    // only handles are held from here on, and each is checked before its call.
+    for (const auto& [ra, rb] : fresh) {
+        if (GameObject* a = ra.get())
+            if (GameObject* b = rb.get()) a->send_trigger_enter(*b);
+        if (GameObject* b = rb.get())
+            if (GameObject* a = ra.get()) b->send_trigger_enter(*a);
+    }
+}
+
+}  // namespace
+
+PairKey pair_key(Id a, Id b) {
+    uint64_t x = key_of(a), y = key_of(b);
+    return x < y ? PairKey{x, y} : PairKey{y, x};
+}
+
+void World::contacts_of(Body& t, std::vector<Body*>& found) {
+    ContactCollector cb(*this, t.co.get(), &t, found);
+    if (t.changed == report_) {
+        // The trigger itself was built or moved: everything around it is new.
+        world_->contactTest(t.co.get(), cb);
+        return;
+    }
+    // Two colliders that have not moved still overlap as they did: keep those contacts and
+    // look again only at what moved since the last report. In a level most triggers and
+    // most colliders stand still, and the narrow phase is most of the cost of a step.
+    for (Id id : t.touching)
+        if (Body* o = find(id); o && o->in_world && o->changed != report_) found.push_back(o);
+    const btBroadphaseProxy* tp = t.co->getBroadphaseHandle();
+    for (Id id : changed_) {
+        Body* o = find(id);
+        if (!o || o == &t || !o->in_world || cb.seen(o)) continue;
+        const btBroadphaseProxy* op = o->co->getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(tp->m_aabbMin, tp->m_aabbMax, op->m_aabbMin, op->m_aabbMax)) continue;
+        if (!cb.needsCollision(o->co->getBroadphaseHandle())) continue;
+        world_->contactPairTest(t.co.get(), o->co.get(), cb);
+    }
+}
+
+void World::report_enters() {
+    ++report_;  // bodies marked since the last report carry this number
+    std::unordered_set<PairKey, PairHash> now;
+    std::vector<std::pair<ObjectRef, ObjectRef>> fresh;
+    std::vector<Body*> found;
+    for (auto& up : bodies_) {
+        Body& b = *up;
+        if (!b.in_world || !b.key.trigger) continue;
+        found.clear();
+        contacts_of(b, found);
+        b.touching.clear();
+        for (Body* other : found) {
+            b.touching.push_back(other->obj.id());
+            PairKey k = pair_key(b.obj.id(), other->obj.id());
+            if (now.insert(k).second && !overlaps_.count(k)) fresh.emplace_back(b.obj, other->obj);
+        }
+    }
+    changed_.clear();
+    overlaps_.swap(now);
+    // Within a step, enters arrive trigger by trigger and, for each, in the creation order of
+    // what it met: the broadphase's own order is an accident of its tree.
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& x, const auto& y) {
+        auto order = [](const ObjectRef& r) { return r.get()->creation_order(); };
+        return std::pair(order(x.first), order(x.second)) < std::pair(order(y.first), order(y.second));
+    });
+    send_enters(fresh);
+}
+
+// ---------------------------------------------------------------------------------------
+// Queries
+
+bool World::overlapping(const GameObject& a, const GameObject& b) const {
+    return overlaps_.count(pair_key(a.id(), b.id())) > 0;
+}
+
+bool World::bounds(const GameObject& o, Vec3& min, Vec3& max) const {
+    const Body* b = find(o.id());
+    if (!b || !b->in_world) return false;
+    const btCollisionObject& co = *b->co;
+    btVector3 mn, mx;
+    co.getCollisionShape()->getAabb(co.getWorldTransform(), mn, mx);
+    min = to_rb(mn);
+    max = to_rb(mx);
+    return true;
+}
+
+bool World::raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit, uint32_t layer_mask,
+                    bool hit_triggers) {
+    float len = direction.length();
+    if (!(len > 1e-8f) || !finite(origin) || !finite(direction) || !(max_distance > 0)) return false;
+    Vec3 dir = direction / len;
+    float reach = std::min(max_distance, k_max_ray);
+    btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
+    RayFilter cb(*this, from, to, layer_mask, hit_triggers);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    const Body* b = body_of(cb.m_collisionObject);
+    GameObject* o = b ? b->obj.get() : nullptr;
+    if (!o) return false;
+    hit.object = o;
+    hit.point = to_rb(cb.m_hitPointWorld);
+    hit.normal = to_rb(cb.m_hitNormalWorld).normalized();
+    hit.distance = cb.m_closestHitFraction * reach;
+    return true;
+}
+
+std::vector<GameObject*> World::overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask) {
+    std::vector<GameObject*> out;
+    if (!finite(center) || !(radius >= 0) || !std::isfinite(radius)) return out;
+    btSphereShape shape(std::max(radius, k_min_extent));
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
+    std::vector<Body*> found;
+    ContactCollector cb(*this, &probe, nullptr, found);
+    cb.mask = layer_mask;
+    world_->contactTest(&probe, cb);
+    for (Body* b : found)
+        if (GameObject* o = b->obj.get()) out.push_back(o);
+    std::sort(out.begin(), out.end(),
+              [](const GameObject* a, const GameObject* b) { return a->creation_order() < b->creation_order(); });
+    return out;
+}
+
+bool World::sweep_capsule(const Vec3& from, const Vec3& to, float radius, float height, RaycastHit& hit,
+                          uint32_t layer_mask, const GameObject* ignore) {
+    Vec3 motion = to - from;
+    if (!finite(from) || !finite(to) || !(motion.length_sq() > 1e-12f) || !(radius > 0) || !std::isfinite(radius) ||
+        !std::isfinite(height))
+        return false;
+    btCapsuleShape shape(radius, std::max(0.0f, height - 2 * radius));
+    btTransform a(btQuaternion::getIdentity(), to_bt(from)), b(btQuaternion::getIdentity(), to_bt(to));
+    SweepFilter cb(*this, a.getOrigin(), b.getOrigin(), layer_mask, ignore);
+    world_->convexSweepTest(&shape, a, b, cb, 0);
+    if (!cb.hasHit()) return false;
+    const Body* body = body_of(cb.m_hitCollisionObject);
+    GameObject* o = body ? body->obj.get() : nullptr;
+    if (!o) return false;
+    hit.object = o;
+    hit.point = to_rb(cb.m_hitPointWorld);
+    hit.normal = to_rb(cb.m_hitNormalWorld).normalized();
+    hit.distance = cb.m_closestHitFraction * motion.length();
+    return true;
+}
+
+}  // namespace rb::physics

@@ -1,0 +1,48 @@
+// The scripted steps of the story missions. Each collider that begins to overlap this
+// object's collider is looked up by its tag in one table of rules (tankTrigger.cpp); the
+// matching rule switches numbered children of named objects on or off, plays UI sounds,
+// removes the touched zone, and may start one of the timed endings below. A mission's
+// progress lives in the scene (which children are on, which zones are left), not here.
+//
+// Scene-set: every field; none is written here. bombbar and player are carried for the
+// scenes' sake and read by nothing.
+//
+// A step that names an object that is not active, a child it does not have, or a missing
+// component is a content error: that entry stops there with one line in the log, and what
+// it did before stays done.
+#pragma once
+
+#include "engine/core/Reflect.h"
+
+namespace game {
+
+class tankTrigger : public rb::Component {
+public:
+    rb::ObjectRef bombbar;
+    rb::ObjectRef uploading;        // shown by three mission endings
+    rb::ObjectRef flying;           // hidden by delayLevelComplete_last
+    rb::ObjectRef robart;           // the companion, whose NpcAI meet_robert sets following
+    rb::ObjectRef player;
+    rb::ObjectRef GameplayButtons;  // hidden by five mission endings
+
+    void on_trigger_enter(rb::GameObject& other) override;
+
+    // The timed endings, each startable by name; every start runs its own copy.
+    rb::Sequence stoplvl1cam1();
+    rb::Sequence lastcam();
+    rb::Sequence lastlevel21ok();
+    rb::Sequence delayLevelComplete_missions();
+    rb::Sequence cctvalaram();
+    rb::Sequence delayLevelComplete_last();
+
+    static void describe(rb::ClassBuilder<tankTrigger>& c);
+
+    struct Action;  // one step of a rule (tankTrigger.cpp)
+
+private:
+    void run(const Action& a, const rb::ObjectRef& touched);
+    void show_child(const char* name, size_t k, bool on);
+    void complete();
+};
+
+}  // namespace game

@@ -1,0 +1,42 @@
+#include "game/scenery/FloatingGameEntityRealist.h"
+
+#include "engine/physics/Physics.h"
+#include "kits/water/Ocean.h"
+
+namespace game {
+
+using rb::Vec3;
+
+rb::WaveHeight FloatingGameEntityRealist::realist;
+
+float FloatingGameEntityRealist::averaged_wave_height(const Vec3& p) {
+    using rb::Ocean;
+    return (Ocean::wave_height(p + Vec3{-0.1f, 0, -0.1f}) + Ocean::wave_height(p + Vec3{0.1f, 0, -0.1f}) +
+            Ocean::wave_height(p + Vec3{0, 0, 0.1f})) /
+           3.0f;
+}
+
+void FloatingGameEntityRealist::awake() {
+    FloatingBody::awake();
+    if (!realist) realist = &FloatingGameEntityRealist::averaged_wave_height;
+    const rb::GameObject& source = buoyancyMesh ? *buoyancyMesh : game_object();
+    if (!source.mesh) throw rb::ContentError(source.path() + " has no mesh to float on");
+    rb::cache_triangles(rb::mesh_triangles(*source.mesh), _triangles, worldBuffer, wetTris, dryTris);
+}
+
+void FloatingGameEntityRealist::fixed_update() {
+    FloatingBody::fixed_update();
+    rb::Rigidbody& rb_body = body();
+    if (rb_body.sleeping()) return;
+    const rb::Transform& t = transform();
+    rb::transform_triangles(_triangles, worldBuffer, t.position(), t.rotation(), t.lossy_scale());
+    rb::split_triangles(worldBuffer, wetTris, dryTris, nbrWet, nbrDry, realist);
+    rb::apply_forces(rb_body, wetTris, nbrWet, dryTris, nbrDry, velocity(), settings());
+}
+
+void FloatingGameEntityRealist::describe(rb::ClassBuilder<FloatingGameEntityRealist>& c) {
+    c.field("buoyancyMesh", &FloatingGameEntityRealist::buoyancyMesh);
+    describe_base(c);
+}
+
+}  // namespace game

@@ -1,0 +1,97 @@
+#include "kits/shooter/CharacterDamage.h"
+
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/shooter/NpcAI.h"
+#include "kits/sound/Sound.h"
+
+namespace rb {
+
+void HitZone::describe(ClassBuilder<HitZone>& c) {
+    c.field("head", &HitZone::head);
+    c.field("multiplier", &HitZone::multiplier);
+}
+
+namespace {
+
+// What remains after death is scenery: nothing aims at it, shoots it or walks into it.
+void retire_hit_zones(GameObject& o) {
+    if (o.compare_tag("Flesh")) o.set_tag("Untagged");
+    if (o.collider && o.collider->layer == k_layer_hitbox) o.collider->layer = k_layer_debris;
+    for (GameObject* c : o.children()) retire_hit_zones(*c);
+}
+
+}  // namespace
+
+void CharacterDamage::start() {
+    ShooterHooks::run(ShooterHooks::character_start, this, "character start-up", *this);
+}
+
+int CharacterDamage::ragdoll_body_count() const {
+    int n = 0;
+    for (const ObjectRef& r : ragdoll_bodies)
+        if (GameObject* b = r.get(); b && b->collider && b->get_component<Rigidbody>()) ++n;
+    return n;
+}
+
+void CharacterDamage::Damage(float amount) {
+    DamageInfo info;
+    info.amount = amount;
+    info.attacker_position = transform().position();
+    apply_damage(info);
+}
+
+bool CharacterDamage::apply_damage(const DamageInfo& info) {
+    if (dead || hit_points <= 0 || !(info.amount > 0)) return false;
+    last_hit_ = info;
+    hit_points -= info.amount;
+    if (auto* ai = get_component<NpcAI>(); ai && ai->is_active_and_enabled()) ai->on_hit(info);
+    if (hit_points > 0) return true;
+
+    dead = true;
+    if (info.by_player)
+        if (GameObject* a = info.attacker.get())
+            if (auto* p = a->get_component<FpsPlayer>()) p->count_kill();
+    ShooterHooks::run(ShooterHooks::character_killed, this, "character death", *this, info);
+    die(info);
+    return true;
+}
+
+void CharacterDamage::die(const DamageInfo& info) {
+    // A dead character neither thinks nor shoots, even for the rest of this frame.
+    if (auto* ai = get_component<NpcAI>()) ai->set_enabled(false);
+    if (ragdoll_body_count() < 2) {
+        if (!death_sound.empty()) Sound::play(death_sound);
+        scene().destroy(game_object());
+        return;
+    }
+    fall_as_ragdoll(info);
+}
+
+void CharacterDamage::fall_as_ragdoll(const DamageInfo& info) {
+    if (ragdoll) return;
+    ragdoll = true;
+    retire_hit_zones(game_object());
+    Rigidbody* struck = nullptr;
+    for (const ObjectRef& r : ragdoll_bodies) {
+        GameObject* b = r.get();
+        if (!b) continue;
+        auto* body = b->get_component<Rigidbody>();
+        if (!body) continue;
+        body->is_kinematic = false;
+        body->use_gravity = true;
+        body->wake_up();
+        if (info.body_part == r) struck = body;
+    }
+    // The hit knocks the body over: most of the push where the shot landed.
+    Vec3 dir = info.direction.length_sq() > 1e-8f ? info.direction.normalized() : Vec3{};
+    if (info.force > 0 && dir.length_sq() > 0) {
+        for (const ObjectRef& r : ragdoll_bodies)
+            if (GameObject* b = r.get())
+                if (auto* body = b->get_component<Rigidbody>())
+                    body->add_force(dir * (info.force * (body == struck ? 0.7f : 0.3f)), ForceMode::impulse);
+    }
+    ShooterHooks::run(ShooterHooks::ragdoll_death, this, "ragdoll death", *this);
+    if (!death_sound.empty()) Sound::play(death_sound);
+}
+
+}  // namespace rb

@@ -1,0 +1,87 @@
+// Hit points and death of a non-player character, and the hit zones that pass hits to it.
+//
+// CharacterDamage sits on the character's root. Its hit zones are colliders tagged "Flesh"
+// at or below the root (layer k_layer_hitbox), each optionally with a HitZone that scales
+// the hits it takes. Death takes one of two paths:
+//   plain   - the character's object is removed at the end of the frame;
+//   ragdoll - with at least two ragdoll bodies (objects with a collider and a Rigidbody,
+//             kinematic while alive), the bodies are let go to fall under physics with the
+//             hit's force, and the remains stay in the level.
+//
+// Scene fields (defaults in brackets):
+//   hit_points [100]
+//   slow_motion_chance [0] (0 to 1), slow_motion_time [0] s: how likely a kill of this
+//       character is shown in bullet time, and for how long; the kit leaves the roll to
+//       the game's kill handling, which knows when a kill deserves it
+//   death_sound ["death"]: played at death; empty for none
+//   ragdoll_bodies: the bodies that fall at a ragdoll death
+// Run-time fields: dead, ragdoll.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+#include "kits/shooter/Shooter.h"
+
+namespace rb {
+
+class HitZone : public Component {
+public:
+    bool head = false;       // hits here use the weapon's head multiplier
+    float multiplier = 1;    // otherwise (limbs below 1, armour plates lower still)
+    static void describe(ClassBuilder<HitZone>& c);
+};
+
+class CharacterDamage : public Component {
+public:
+    float hit_points = 100;
+    float slow_motion_chance = 0;
+    float slow_motion_time = 0;
+    std::string death_sound = "death";
+    std::vector<ObjectRef> ragdoll_bodies;
+
+    // Run-time state.
+    bool dead = false;
+    bool ragdoll = false;
+
+    void start() override;
+
+    // The damage operation. A character whose hit points were already at zero or below
+    // ignores the hit (returns false). When this hit brings them to zero or below, the
+    // game's kill additions run, then the kit's death.
+    bool apply_damage(const DamageInfo& info);
+    // Damage from scene wiring: not the player's, no direction.
+    void Damage(float amount);
+    // The last hit taken (the killing one, once dead).
+    const DamageInfo& last_hit() const { return last_hit_; }
+    bool alive() const { return !dead && hit_points > 0; }
+    // Ragdoll bodies still there; fewer than two means the death is plain.
+    int ragdoll_body_count() const;
+
+    template <class T>
+    static void describe_fields(ClassBuilder<T>& c);
+    static void describe(ClassBuilder<CharacterDamage>& c) { describe_fields(c); }
+
+protected:
+    // The kit's death, after the game's additions have run.
+    void die(const DamageInfo& info);
+    void fall_as_ragdoll(const DamageInfo& info);
+
+private:
+    DamageInfo last_hit_;
+};
+
+template <class T>
+void CharacterDamage::describe_fields(ClassBuilder<T>& c) {
+    c.field("hit_points", &CharacterDamage::hit_points);
+    c.field("slow_motion_chance", &CharacterDamage::slow_motion_chance);
+    c.field("slow_motion_time", &CharacterDamage::slow_motion_time);
+    c.field("death_sound", &CharacterDamage::death_sound);
+    c.field("ragdoll_bodies", &CharacterDamage::ragdoll_bodies);
+    c.field("dead", &CharacterDamage::dead);
+    c.field("ragdoll", &CharacterDamage::ragdoll);
+    c.op("Damage", &CharacterDamage::Damage);
+}
+
+}  // namespace rb

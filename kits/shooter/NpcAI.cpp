@@ -1,0 +1,371 @@
+#include "kits/shooter/NpcAI.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/sound/Sound.h"
+
+namespace rb {
+
+namespace {
+
+// Looking is the costly part (a ray per opponent), so it happens a few times a second,
+// each character on its own phase.
+constexpr float k_perceive_interval = 0.2f;
+// Anything this close is noticed whichever way the character faces.
+constexpr float k_touch_range = 2.0f;
+// The body's sweep leaves out its lowest part so that kerbs and steps do not stop it; the
+// ground ray then lifts it onto them.
+constexpr float k_body_radius = 0.3f;
+constexpr float k_body_bottom = 0.35f;
+constexpr float k_body_top = 1.8f;
+constexpr float k_max_step = 0.5f;
+constexpr float k_personal_space = 0.9f;
+constexpr float k_aim_tolerance = 12;  // degrees off the target at which it still shoots
+
+std::vector<NpcAI*>& registry() {
+    static std::vector<NpcAI*> r;
+    return r;
+}
+
+Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
+
+bool part_of(const GameObject* o, const GameObject& whole) {
+    for (; o; o = o->parent())
+        if (o == &whole) return true;
+    return false;
+}
+
+}  // namespace
+
+const std::vector<NpcAI*>& NpcAI::all() { return registry(); }
+
+void NpcAI::on_enable() {
+    registry().push_back(this);
+    perceive_timer_ = Random::range(0.0f, k_perceive_interval);
+}
+
+void NpcAI::on_disable() {
+    auto& r = registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    moving_ = false;
+}
+
+void NpcAI::start() {
+    state = faction == Faction::ally && follow_player ? NpcState::follow
+            : waypoints.empty()                       ? NpcState::idle
+                                                      : NpcState::patrol;
+}
+
+Vec3 NpcAI::eye_position() const { return transform().position() + Vec3{0, eye_height, 0}; }
+
+GameObject* NpcAI::player_object() const {
+    // Finding a component by class walks the whole scene: remember the player once found.
+    if (!player_) player_ = CompRef<FpsPlayer>(scene().find_component<FpsPlayer>());
+    FpsPlayer* p = player_.get();
+    return p && p->game_object().active_in_hierarchy() ? &p->game_object() : nullptr;
+}
+
+bool NpcAI::opponent_alive(const GameObject& o) const {
+    if (!o.active_in_hierarchy() || o.destroying()) return false;
+    if (auto* p = o.get_component<FpsPlayer>()) return !p->dead;
+    if (auto* c = o.get_component<CharacterDamage>()) return c->alive();
+    return false;
+}
+
+Vec3 NpcAI::opponent_point(const GameObject& o) const {
+    if (auto* p = o.get_component<FpsPlayer>()) return p->body_centre();
+    if (auto* ai = o.get_component<NpcAI>()) return o.transform().position() + Vec3{0, ai->eye_height * 0.7f, 0};
+    return o.transform().position() + Vec3{0, 1.1f, 0};
+}
+
+bool NpcAI::can_see(const GameObject& target, const Vec3& target_point) const {
+    Vec3 eye = eye_position();
+    Vec3 d = target_point - eye;
+    float dist = d.length();
+    if (dist < 1e-4f) return true;
+    RaycastHit hit;
+    if (!Physics::raycast(eye, d, dist + 0.5f, hit, k_mask_sight)) return false;
+    return part_of(hit.object, target);
+}
+
+bool NpcAI::find_opponent(Opponent& out) const {
+    const Vec3 eye = eye_position();
+    const Vec3 fwd = flat(transform().forward()).normalized();
+    const float cos_half = std::cos(view_angle * 0.5f * k_deg2rad);
+    GameObject* player = player_object();
+    bool found = false;
+    auto consider = [&](GameObject& o) {
+        if (!opponent_alive(o)) return;
+        Vec3 point = opponent_point(o);
+        float d = distance(eye, point);
+        if (d > sight_range || (found && d >= out.distance)) return;
+        Vec3 to = flat(point - eye);
+        if (d > k_touch_range && to.length_sq() > 1e-6f && dot(fwd, to.normalized()) < cos_half) return;
+        // A companion at the player's side only takes on what threatens them.
+        if (faction == Faction::ally && follow_player && player &&
+            distance(o.transform().position(), player->transform().position()) > leash)
+            return;
+        if (!can_see(o, point)) return;
+        out = {&o, point, d};
+        found = true;
+    };
+    if (faction == Faction::enemy && player) consider(*player);
+    for (NpcAI* other : registry())
+        if (other != this && other->faction != faction && &other->scene() == &scene()) consider(other->game_object());
+    return found;
+}
+
+void NpcAI::perceive() {
+    Opponent o;
+    if (find_opponent(o)) {
+        if (!target_visible_ || target_.get() != o.object) reaction_left_ = reaction_time;
+        target_ = o.object->ref();
+        target_point_ = o.point;
+        last_known_ = o.object->transform().position();
+        target_visible_ = true;
+        saw_target = true;
+        state = NpcState::chase;
+        return;
+    }
+    target_visible_ = false;
+    if (state == NpcState::chase) {
+        state = NpcState::alert;
+        search_left_ = search_time;
+    }
+}
+
+void NpcAI::alert_to(const Vec3& pos) {
+    if (state == NpcState::chase && target_visible_) return;
+    if (faction == Faction::ally && follow_player)
+        if (GameObject* p = player_object(); p && distance(pos, p->transform().position()) > leash) return;
+    last_known_ = pos;
+    state = NpcState::alert;
+    search_left_ = search_time;
+}
+
+void NpcAI::on_hit(const DamageInfo& info) {
+    alert_to(info.attacker_position);
+    perceive_timer_ = 0;  // look for the attacker at once
+}
+
+void NpcAI::hear_noise(Scene& scene, const Vec3& pos, float radius, const GameObject& source) {
+    // The player's shots count as the allies' side.
+    Faction side = Faction::ally;
+    if (auto* ai = source.get_component<NpcAI>()) side = ai->faction;
+    for (NpcAI* npc : registry()) {
+        if (&npc->scene() != &scene || npc->faction == side) continue;
+        if (distance(npc->transform().position(), pos) <= std::min(radius, npc->hearing_range)) npc->alert_to(pos);
+    }
+}
+
+void NpcAI::update() {
+    const float dt = Time::delta_time();
+    if (!(dt > 0)) return;
+    if (auto* cd = get_component<CharacterDamage>(); cd && !cd->alive()) return;
+    perceive_timer_ -= dt;
+    if (perceive_timer_ <= 0) {
+        perceive();
+        perceive_timer_ += k_perceive_interval;
+        if (perceive_timer_ <= 0) perceive_timer_ = k_perceive_interval;
+    }
+    think(dt);
+    keep_on_ground(dt);
+}
+
+void NpcAI::think(float dt) {
+    moving_ = false;
+    GameObject* player = player_object();
+    auto fallback = [&] {
+        return faction == Faction::ally && follow_player ? NpcState::follow
+               : waypoints.empty()                       ? NpcState::idle
+                                                         : NpcState::patrol;
+    };
+    if ((state == NpcState::idle || state == NpcState::patrol) && faction == Faction::ally && follow_player)
+        state = NpcState::follow;
+    if (state == NpcState::follow && !(faction == Faction::ally && follow_player)) state = fallback();
+
+    switch (state) {
+        case NpcState::chase: {
+            GameObject* t = target_.get();
+            if (!t || !opponent_alive(*t)) {
+                target_ = {};
+                target_visible_ = false;
+                state = fallback();
+                burst_left_ = 0;
+                break;
+            }
+            target_point_ = opponent_point(*t);
+            turn_towards(target_point_, dt);
+            Vec3 tpos = t->transform().position();
+            bool leashed = faction == Faction::ally && follow_player && player &&
+                           distance(transform().position(), player->transform().position()) > leash;
+            if (leashed)
+                walk_towards(player->transform().position(), run_speed, follow_distance, dt);
+            else if (flat(tpos - transform().position()).length() > preferred_range)
+                walk_towards(tpos, run_speed, preferred_range, dt);
+            shoot(dt, target_point_);
+            break;
+        }
+        case NpcState::alert:
+            if (walk_towards(last_known_, run_speed, 1.0f, dt)) {
+                // Look around where the trouble was before giving up.
+                transform().rotate({0, 90 * dt, 0}, Space::world);
+                search_left_ -= dt;
+                if (search_left_ <= 0) state = fallback();
+            } else {
+                turn_towards(last_known_, dt);
+            }
+            break;
+        case NpcState::patrol: {
+            if (waypoints.empty()) {
+                state = NpcState::idle;
+                break;
+            }
+            waypoint_ %= waypoints.size();
+            GameObject* wp = waypoints[waypoint_].object();
+            if (!wp) {
+                ++waypoint_;
+                break;
+            }
+            Vec3 goal = wp->transform().position();
+            if (walk_towards(goal, walk_speed, 0.4f, dt)) {
+                wait_left_ += dt;
+                if (wait_left_ >= patrol_wait) {
+                    wait_left_ = 0;
+                    waypoint_ = (waypoint_ + 1) % waypoints.size();
+                }
+            } else {
+                turn_towards(goal, dt);
+            }
+            break;
+        }
+        case NpcState::follow:
+            if (player) {
+                Vec3 ppos = player->transform().position();
+                float d = flat(ppos - transform().position()).length();
+                if (d > follow_distance + 1.0f) {
+                    walk_towards(ppos, d > 8 ? run_speed : walk_speed, follow_distance, dt);
+                    turn_towards(ppos, dt);
+                }
+            }
+            break;
+        case NpcState::idle: break;
+    }
+}
+
+void NpcAI::shoot(float dt, const Vec3& target_point) {
+    if (reaction_left_ > 0) {
+        reaction_left_ -= dt;
+        return;
+    }
+    burst_timer_ -= dt;
+    if (!target_visible_ || distance(eye_position(), target_point) > attack_range) return;
+    float facing = std::fabs(delta_angle(transform().euler_angles().y, yaw_of(target_point - transform().position())));
+    if (facing > k_aim_tolerance || burst_timer_ > 0) return;
+    if (burst_left_ <= 0) burst_left_ = std::max(1, burst);
+    fire_once(target_point);
+    --burst_left_;
+    burst_timer_ = burst_left_ > 0 ? fire_interval : burst_pause * Random::range(0.7f, 1.3f);
+}
+
+void NpcAI::fire_once(const Vec3& target_point) {
+    Vec3 eye = eye_position();
+    Vec3 dir = spread_direction((target_point - eye).normalized(), inaccuracy * (moving_ ? 2.0f : 1.0f));
+    RaycastHit hit;
+    if (Physics::raycast(eye, dir, attack_range * 1.5f, hit, k_mask_sight)) {
+        GameObject& struck = *hit.object;
+        DamageTarget t = find_damage_target(struck);
+        // Only the other side is hurt: the player's body, or an opponent's hit zone.
+        bool hostile = false;
+        if (t.player) hostile = faction == Faction::enemy;
+        else if (t.character && struck.compare_tag("Flesh")) {
+            auto* ai = t.character->get_component<NpcAI>();
+            hostile = ai ? ai->faction != faction : faction == Faction::ally;
+        }
+        if (hostile) {
+            DamageInfo info;
+            info.amount = damage * hit_zone_factor(struck, 1.5f);
+            info.direction = dir;
+            info.attacker_position = eye;
+            info.attacker = game_object().ref();
+            info.body_part = struck.ref();
+            info.force = 2;
+            t.take(info);
+        }
+    }
+    if (!fire_sound.empty()) Sound::play(fire_sound);
+    has_fired = true;
+    ++shots_fired;
+    hear_noise(scene(), eye, 40, game_object());
+}
+
+void NpcAI::turn_towards(const Vec3& point, float dt) {
+    Vec3 to = flat(point - transform().position());
+    if (to.length_sq() < 1e-6f) return;
+    float yaw = transform().euler_angles().y;
+    float diff = delta_angle(yaw, yaw_of(to));
+    float step = std::clamp(diff, -turn_speed * dt, turn_speed * dt);
+    transform().set_rotation(Quat::euler({0, yaw + step, 0}));
+}
+
+Vec3 NpcAI::separation() const {
+    Vec3 push;
+    Vec3 pos = transform().position();
+    for (NpcAI* other : registry()) {
+        if (other == this || &other->scene() != &scene()) continue;
+        Vec3 d = flat(pos - other->transform().position());
+        float l = d.length();
+        if (l > 1e-4f && l < k_personal_space) push += d / l * (1 - l / k_personal_space);
+    }
+    return push;
+}
+
+bool NpcAI::walk_towards(const Vec3& point, float speed, float stop_distance, float dt) {
+    Vec3 pos = transform().position();
+    Vec3 to = flat(point - pos);
+    float d = to.length();
+    if (d <= stop_distance) return true;
+    Vec3 dir = (to / d + separation()).normalized();
+    float step = std::min(speed * dt, d - stop_distance);
+    Vec3 delta = dir * step;
+    const float h = k_body_top - k_body_bottom;
+    auto centre = [&](const Vec3& feet) { return feet + Vec3{0, k_body_bottom + h * 0.5f, 0}; };
+    RaycastHit hit;
+    for (int i = 0; i < 2 && delta.length_sq() > 1e-10f; ++i) {
+        Vec3 c = centre(pos);
+        if (!Physics::sweep_capsule(c, c + delta, k_body_radius, h, hit, k_mask_level, &game_object())) {
+            pos += delta;
+            break;
+        }
+        float len = delta.length();
+        float travel = std::max(0.0f, hit.distance - 0.02f);
+        pos += delta / len * travel;
+        Vec3 n = flat(hit.normal).normalized();
+        Vec3 rest = delta * (1 - travel / len);
+        delta = rest - n * dot(rest, n);
+    }
+    transform().set_position(pos);
+    moving_ = true;
+    return false;
+}
+
+void NpcAI::keep_on_ground(float dt) {
+    Vec3 pos = transform().position();
+    const float g = std::max(0.0f, -Physics::gravity().y);
+    RaycastHit hit;
+    float reach = k_max_step + std::max(0.1f, fall_speed_ * dt + 0.05f);
+    if (Physics::raycast(pos + Vec3{0, k_max_step, 0}, {0, -1, 0}, reach, hit, k_mask_level)) {
+        pos.y = hit.point.y;
+        fall_speed_ = 0;
+    } else {
+        fall_speed_ = std::min(fall_speed_ + g * dt, 55.0f);
+        pos.y -= fall_speed_ * dt;
+    }
+    transform().set_position(pos);
+}
+
+}  // namespace rb

@@ -1,0 +1,238 @@
+// The pointer and keyboard path of the scene's widgets, as the window drives it, without a
+// window: ImGui only collects the draw lists here.
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include "app/desktop/Fonts.h"
+#include "app/desktop/UiLayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/ui/Widgets.h"
+
+#include <SDL.h>
+
+namespace rb::desktop {
+namespace {
+
+// Window rects at 1280x720 (window y grows downwards) are noted beside each widget.
+const char* k_scene = R"(format: 1
+objects:
+  - name: Canvas
+    children:
+      - name: Play                     # x 540..740, y 330..390
+        rect: {anchor: center, size: [200, 60]}
+        components:
+          - {class: Image, color: [0.2, 0.4, 0.8]}
+          - {class: Button}
+        children:
+          - name: Label
+            rect: {anchor: stretch, size: [0, 0]}
+            components: [{class: Text, text: PLAY}]
+      - name: Locked                   # x 540..740, y 430..490
+        rect: {anchor: center, position: [0, -100], size: [200, 60]}
+        components:
+          - {class: Image, color: [0.5, 0.5, 0.5]}
+          - {class: Button, interactable: false}
+      - name: Covered                  # x 540..740, y 230..290
+        rect: {anchor: center, position: [0, 100], size: [200, 60]}
+        components: [{class: Button}]
+      - name: Cover                    # the same place, drawn later
+        rect: {anchor: center, position: [0, 100], size: [200, 60]}
+        components: [{class: Image, color: [0, 0, 0, 0.5]}]
+      - name: Volume                   # x 100..300, y 600..620
+        rect: {anchor: bottom_left, pivot: [0, 0], position: [100, 100], size: [200, 20]}
+        components: [{class: Slider, min_value: 0, max_value: 10, value: 5}]
+      - name: Sound                    # x 100..140, y 100..140
+        rect: {anchor: top_left, pivot: [0, 1], position: [100, -100], size: [40, 40]}
+        components: [{class: Toggle}]
+      - name: Name                     # x 880..1180, y 100..150
+        rect: {anchor: top_right, pivot: [1, 1], position: [-100, -100], size: [300, 50]}
+        components: [{class: InputField, character_limit: 5}]
+)";
+
+class DesktopUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::get().reset();
+        Log::clear();
+        Log::set_echo(false);
+        register_engine_components();
+        SceneBuild b(ContentRoot("."), "UiTest", k_scene, "ui_test.yaml");
+        while (!b.step(1 << 20)) {
+        }
+        ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors()[0].str());
+        Engine::get().set_scene(b.take());
+        scene = Engine::get().scene();
+
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = {1280, 720};
+        io.DeltaTime = 1.0f / 60;
+        fonts.load();
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+        ui.set_window(1280, 720);
+        frame();
+    }
+    void TearDown() override {
+        ui.forget();
+        ImGui::DestroyContext();
+        Engine::get().reset();
+    }
+    void frame() {
+        ImGui::NewFrame();
+        ui.draw(scene, ImGui::GetBackgroundDrawList());
+        ImGui::EndFrame();
+    }
+    void click(float x, float y) {
+        ui.pointer_down(x, y);
+        ui.pointer_up(x, y);
+    }
+    template <class T>
+    T& widget(const char* path) {
+        GameObject* o = scene->find_path(path);
+        EXPECT_NE(o, nullptr) << path;
+        return o->require_component<T>();
+    }
+
+    Fonts fonts;
+    UiLayer ui{fonts};
+    Scene* scene = nullptr;
+};
+
+TEST_F(DesktopUi, ButtonClicksOnReleaseOverItself) {
+    Button& play = widget<Button>("/Canvas/Play");
+    int clicks = 0;
+    play.on_click.add_listener([&] { ++clicks; });
+
+    ui.pointer_move(640, 360, false);
+    EXPECT_TRUE(play.hovered);
+    ui.pointer_move(640, 360, true);  // the GUI or the touch controls have the pointer
+    EXPECT_FALSE(play.hovered);
+
+    click(640, 360);  // on the label: the press goes up to the button
+    EXPECT_EQ(clicks, 1);
+
+    ui.pointer_down(545, 335);
+    EXPECT_TRUE(play.pressed);
+    ui.pointer_move(900, 360, false);  // dragged off before letting go
+    ui.pointer_up(900, 360);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(play.pressed);
+
+    ui.pointer_down(100, 360);  // pressed elsewhere, let go over it
+    ui.pointer_up(640, 360);
+    EXPECT_EQ(clicks, 1);
+
+    click(739, 389);  // the last pixel inside
+    click(741, 360);  // just outside
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(DesktopUi, DisabledHiddenAndCoveredButtonsDoNotClick) {
+    int locked = 0, covered = 0, play = 0;
+    widget<Button>("/Canvas/Locked").on_click.add_listener([&] { ++locked; });
+    widget<Button>("/Canvas/Covered").on_click.add_listener([&] { ++covered; });
+    widget<Button>("/Canvas/Play").on_click.add_listener([&] { ++play; });
+
+    click(640, 460);
+    EXPECT_EQ(locked, 0);
+    // The image drawn over it takes the press, as a panel over a menu does.
+    EXPECT_TRUE(ui.pointer_down(640, 260));
+    ui.pointer_up(640, 260);
+    EXPECT_EQ(covered, 0);
+
+    scene->find_path("/Canvas/Play")->set_active(false);
+    frame();
+    EXPECT_FALSE(ui.pointer_down(640, 360));
+    ui.pointer_up(640, 360);
+    EXPECT_EQ(play, 0);
+    EXPECT_FALSE(ui.hit(640, 360));
+    EXPECT_TRUE(ui.hit(640, 460));
+}
+
+TEST_F(DesktopUi, SliderFollowsTheDragWithinItsRange) {
+    Slider& s = widget<Slider>("/Canvas/Volume");
+    int changes = 0;
+    s.on_value_changed.add_listener([&] { ++changes; });
+    ui.pointer_down(150, 610);
+    EXPECT_FLOAT_EQ(s.value, 2.5f);
+    ui.pointer_move(250, 615, false);
+    EXPECT_FLOAT_EQ(s.value, 7.5f);
+    ui.pointer_move(900, 100, false);  // beyond the end, off the slider: still dragging
+    EXPECT_FLOAT_EQ(s.value, 10);
+    ui.pointer_up(900, 100);
+    ui.pointer_move(100, 610, false);  // let go: moving no longer drags
+    EXPECT_FLOAT_EQ(s.value, 10);
+    EXPECT_EQ(changes, 3);
+
+    s.interactable = false;
+    ui.pointer_down(150, 610);
+    ui.pointer_up(150, 610);
+    EXPECT_FLOAT_EQ(s.value, 10);
+}
+
+TEST_F(DesktopUi, ToggleFlipsOnEachClick) {
+    Toggle& t = widget<Toggle>("/Canvas/Sound");
+    click(120, 120);
+    EXPECT_TRUE(t.is_on);
+    click(120, 120);
+    EXPECT_FALSE(t.is_on);
+    ui.pointer_down(120, 120);
+    ui.pointer_up(300, 300);  // let go elsewhere: no change
+    EXPECT_FALSE(t.is_on);
+}
+
+TEST_F(DesktopUi, InputFieldTakesTypedTextUpToItsLimitInWholeCharacters) {
+    InputField& f = widget<InputField>("/Canvas/Name");
+    int ended = 0;
+    f.on_end_edit.add_listener([&] { ++ended; });
+    EXPECT_FALSE(ui.editing());
+    click(1000, 120);
+    ASSERT_TRUE(ui.editing());
+    ui.text_input("H\xC3\xA9");  // "Hé": three bytes
+    ui.text_input("l");
+    ui.text_input("lo");         // "Héllo" is six bytes: the o does not fit
+    EXPECT_EQ(f.text, "H\xC3\xA9ll");
+    EXPECT_TRUE(ui.edit_key(SDLK_BACKSPACE));
+    EXPECT_TRUE(ui.edit_key(SDLK_BACKSPACE));
+    EXPECT_EQ(f.text, "H\xC3\xA9");
+    EXPECT_TRUE(ui.edit_key(SDLK_BACKSPACE));  // a two-byte character goes whole
+    EXPECT_EQ(f.text, "H");
+    EXPECT_TRUE(ui.edit_key(SDLK_w));  // other keys stay with the field while it edits
+    EXPECT_TRUE(ui.edit_key(SDLK_RETURN));
+    EXPECT_FALSE(ui.editing());
+    EXPECT_EQ(ended, 1);
+    ui.text_input("x");  // no longer editing
+    EXPECT_EQ(f.text, "H");
+
+    click(1000, 120);
+    click(640, 360);  // a click elsewhere ends the edit too
+    EXPECT_FALSE(ui.editing());
+    EXPECT_EQ(ended, 2);
+
+    f.interactable = false;
+    click(1000, 120);
+    EXPECT_FALSE(ui.editing());
+}
+
+TEST_F(DesktopUi, AHandlerFaultIsLoggedAndThePointerGoesOn) {
+    Button& play = widget<Button>("/Canvas/Play");
+    int clicks = 0;
+    play.on_click.add_listener([] { throw ContentError("no active object named \"Objective4\""); });
+    click(640, 360);
+    bool logged = false;
+    for (auto& l : Log::lines()) logged |= l.level == LogLevel::error && l.text.find("Objective4") != std::string::npos;
+    EXPECT_TRUE(logged);
+    play.on_click.remove_all_listeners();
+    play.on_click.add_listener([&] { ++clicks; });
+    click(640, 360);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace rb::desktop

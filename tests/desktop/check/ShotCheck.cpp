@@ -1,0 +1,106 @@
+// Checks the desktop smoke test's screenshots of the Sandbox fixture scene at 1280x720:
+//   ShotCheck IDLE.png CLICKED.png
+// IDLE: rendered (not blank), the RunButton's colour fills its rect (canvas centre, 260x64)
+// and stops at its edges, DoneText hidden. CLICKED (RunButton clicked, 2 s later): the
+// green DoneText shows in its rect. Exit 0 when every check holds; each failure is printed.
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <stb_image.h>
+#include <string>
+
+namespace {
+
+struct Shot {
+    int w = 0, h = 0;
+    unsigned char* px = nullptr;
+    bool load(const char* file) {
+        int n = 0;
+        px = stbi_load(file, &w, &h, &n, 3);
+        return px != nullptr;
+    }
+    ~Shot() { stbi_image_free(px); }
+    const unsigned char* at(int x, int y) const { return px + (static_cast<size_t>(y) * w + x) * 3; }
+};
+
+int failures = 0;
+
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        std::printf("FAIL: %s\n", what.c_str());
+        ++failures;
+    }
+}
+
+// The Image colour [0.2, 0.45, 0.8], or its hovered look (the pointer may rest on it).
+bool button_blue(const unsigned char* p) {
+    auto near = [&](int r, int g, int b) {
+        return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+    };
+    return near(51, 115, 204) || near(80, 135, 211);
+}
+
+// The DoneText colour [0.3, 0.9, 0.4] at the centre of its glyphs.
+bool done_green(const unsigned char* p) { return p[1] > 170 && p[0] < 130 && p[2] < 150 && p[1] > p[0] + 60; }
+
+int count_green(const Shot& s, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += done_green(s.at(x, y));
+    return n;
+}
+
+std::string px_text(const unsigned char* p) {
+    char b[48];
+    std::snprintf(b, sizeof b, "(%d, %d, %d)", p[0], p[1], p[2]);
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s IDLE.png CLICKED.png\n", argv[0]);
+        return 2;
+    }
+    Shot idle, clicked;
+    if (!idle.load(argv[1]) || !clicked.load(argv[2])) {
+        std::printf("FAIL: cannot read the screenshots\n");
+        return 1;
+    }
+    for (const Shot* s : {&idle, &clicked})
+        check(s->w == 1280 && s->h == 720, "screenshot is " + std::to_string(s->w) + "x" + std::to_string(s->h) + ", not 1280x720");
+    if (failures) return 1;
+
+    // Not blank: a sky gradient, ground, crates and text give many colours.
+    std::set<int> colours;
+    for (int y = 0; y < idle.h; y += 4)
+        for (int x = 0; x < idle.w; x += 4) {
+            const unsigned char* p = idle.at(x, y);
+            colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+        }
+    check(colours.size() >= 50, "only " + std::to_string(colours.size()) + " colours: the picture is blank");
+
+    // RunButton: window rect x 510..770, y 328..392 (canvas centre, 260x64; window y down).
+    // Inside near every edge, clear of the label in the middle:
+    const int inside[][2] = {{514, 332}, {514, 388}, {766, 332}, {766, 388}, {560, 331}, {720, 389}, {530, 360}, {750, 360}};
+    for (auto& q : inside)
+        check(button_blue(idle.at(q[0], q[1])), "RunButton colour missing at " + std::to_string(q[0]) + "," +
+                                                    std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
+    // Just outside every edge:
+    const int outside[][2] = {{505, 360}, {775, 360}, {640, 323}, {640, 397}, {505, 330}, {775, 390}};
+    for (auto& q : outside)
+        check(!button_blue(idle.at(q[0], q[1])), "RunButton colour spills to " + std::to_string(q[0]) + "," +
+                                                     std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
+
+    // DoneText: window rect x 490..790, y 460..500; hidden until the delay after the click.
+    int before = count_green(idle, 490, 460, 790, 500), after = count_green(clicked, 490, 460, 790, 500);
+    check(before == 0, "DoneText shows before the click (" + std::to_string(before) + " green pixels)");
+    check(after >= 40, "DoneText did not show after the click (" + std::to_string(after) + " green pixels)");
+    // ...and only there.
+    check(count_green(clicked, 0, 0, 1280, 455) == 0, "green DoneText pixels above its rect");
+
+    if (failures) return 1;
+    std::printf("screenshots ok: %zu colours, RunButton in its rect, DoneText %d -> %d pixels\n", colours.size(), before, after);
+    return 0;
+}

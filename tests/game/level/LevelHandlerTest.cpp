@@ -1,0 +1,351 @@
+// The level controller on small scenes: kill counting and pay, the release of enemy groups,
+// the objective step of every level, the failure delay and the survival waves.
+#include <climits>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "game/data/Keys.h"
+#include "game/level/LevelHandler.h"
+#include "game/level/Survival_LevelHandler.h"
+#include "game/level/UI_Custom.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "tests/game/level/LevelFixture.h"
+
+namespace game::test {
+namespace {
+
+using rb::Prefs;
+
+// A story level: `groups` groups of five (group 0 active), `total` enemies to kill.
+std::string story_stage(int groups, int total) {
+    std::string packs, list;
+    for (int g = 0; g < groups; ++g) {
+        packs += "          - name: Group" + std::to_string(g) + "\n";
+        if (g > 0) packs += "            active: false\n";
+        list += std::string(g ? ", " : "") + "/Stage/EnemiesPack/Group" + std::to_string(g);
+    }
+    return "  - name: Stage\n"
+           "    components:\n"
+           "      - class: LevelHandler\n"
+           "        PlayerSpawnPosition: /Stage/Spawn\n"
+           "        Player: /Player\n"
+           "        eneTxt: /HUD/hudconvas/EnemyCounter/Count\n"
+           "        killedTxt: /HUD/hudconvas/KillCounter/Count\n"
+           "        totalEnemies: " + std::to_string(total) + "\n"
+           "        EnemiesPack: [" + list + "]\n"
+           "    children:\n"
+           "      - name: Spawn\n"
+           "        position: [3, 0, -7]\n"
+           "        rotation: [0, 90, 0]\n"
+           "      - name: EnemiesPack\n"
+           "        children:\n" + packs;
+}
+
+class LevelHandlerTest : public LevelTest {
+protected:
+    LevelHandler& story(int groups, int total) {
+        load_text(hud_scene(story_stage(groups, total)));
+        frames(1);
+        return first<LevelHandler>();
+    }
+    static void kills(LevelHandler& lh, int n) {
+        for (int k = 0; k < n; ++k) lh.enemy_killed();
+    }
+    static bool group_active(int g) { return active("/Stage/EnemiesPack/Group" + std::to_string(g)); }
+};
+
+TEST_F(LevelHandlerTest, SpawnsThePlayerAndPublishesItself) {
+    LevelHandler& lh = story(1, 5);
+    const rb::Transform& p = at("/Player").transform();
+    EXPECT_NEAR(p.position().x, 3, 1e-5);
+    EXPECT_NEAR(p.position().z, -7, 1e-5);
+    EXPECT_NEAR(p.euler_angles().y, 90, 1e-3);
+    EXPECT_EQ(LevelHandler::_instance.get(), &lh);
+    EXPECT_EQ(at("/HUD/hudconvas/EnemyCounter/Count").require_component<rb::Text>().text, "5");
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+TEST_F(LevelHandlerTest, FifteenEnemiesInThreeGroups) {
+    Prefs::SetInt(keys::Selected_Level, 4);
+    LevelHandler& lh = story(3, 15);
+    kills(lh, 4);
+    EXPECT_FALSE(group_active(1));
+    kills(lh, 1);
+    EXPECT_TRUE(group_active(1));
+    EXPECT_EQ(lh.i, 1);
+    EXPECT_EQ(lh.pack_counter, 0);
+    kills(lh, 5);
+    EXPECT_TRUE(group_active(2));
+    EXPECT_FALSE(at("/Objectives/Objective4/Next").active_self());
+    kills(lh, 5);
+    EXPECT_TRUE(at("/Objectives/Objective4/Next").active_self());
+    EXPECT_TRUE(at("/HUD/ObjectiveDailoug/Objective4_Text").active_self());
+    EXPECT_EQ(Prefs::GetInt(keys::rank, -1), 9);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 150);
+    // The sixteenth kill only counts and pays.
+    Prefs::SetInt(keys::rank, 77);
+    kills(lh, 1);
+    EXPECT_EQ(Prefs::GetInt(keys::rank), 77);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 160);
+    EXPECT_EQ(lh.totalEnemies, -1);
+    EXPECT_EQ(lh.totalkilled, 16);
+    EXPECT_EQ(lh.pack_counter, 6);
+    frames(1);
+    EXPECT_EQ(at("/HUD/hudconvas/EnemyCounter/Count").require_component<rb::Text>().text, "-1");
+    EXPECT_EQ(at("/HUD/hudconvas/KillCounter/Count").require_component<rb::Text>().text, "16");
+}
+
+TEST_F(LevelHandlerTest, TwelveEnemiesWaitForTheGroupsFifthKill) {
+    Prefs::SetInt(keys::Selected_Level, 1);
+    LevelHandler& lh = story(3, 12);
+    kills(lh, 12);
+    EXPECT_EQ(lh.totalEnemies, 0);
+    EXPECT_EQ(lh.pack_counter, 2);
+    EXPECT_FALSE(Prefs::HasKey(keys::rank));
+    kills(lh, 2);
+    EXPECT_FALSE(Prefs::HasKey(keys::rank));
+    kills(lh, 1);
+    EXPECT_EQ(Prefs::GetInt(keys::rank), 10);
+    EXPECT_TRUE(at("/Objectives/Objective1/Next").active_self());
+}
+
+TEST_F(LevelHandlerTest, GroupsThatRunOutNeverReachTheObjective) {
+    Prefs::SetInt(keys::Selected_Level, 2);
+    LevelHandler& lh = story(2, 20);
+    kills(lh, 20);
+    EXPECT_EQ(lh.i, 2);  // past the last group: nothing left to release
+    EXPECT_FALSE(Prefs::HasKey(keys::rank));
+    seconds(2);
+    EXPECT_FALSE(first<UI_Custom>().LevelComplete->active_self());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// The objective step of every level number, including those without one.
+TEST_F(LevelHandlerTest, ObjectiveStepOfEveryLevel) {
+    const int ranks[22] = {-1, 10, 10, 10, 9, 9, 8, 8, 7, -1, 6, 6, 5, 5, 4, 4, -1, 3, 2, 2, 1, 1};
+    for (int level = -1; level <= 22; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        if (level > -1) {
+            TearDown();
+            SetUp();
+        }
+        if (level >= 0) Prefs::SetInt(keys::Selected_Level, level);  // -1: the key is absent
+        Prefs::SetInt(keys::rank, 99);
+        LevelHandler& lh = story(1, 5);
+        UI_Custom& hud = first<UI_Custom>();
+        kills(lh, 5);
+        const int want = level >= 1 && level <= 21 ? ranks[level] : -1;
+        if (want > 0) {
+            const std::string k = std::to_string(level);
+            EXPECT_EQ(Prefs::GetInt(keys::rank), want);
+            EXPECT_TRUE(at("/Objectives/Objective" + k + "/Next").active_self());
+            rb::GameObject& message = at("/HUD/ObjectiveDailoug/Objective" + k + "_Text");
+            EXPECT_TRUE(message.active_self());
+            seconds(2);
+            EXPECT_FALSE(hud.LevelComplete->active_self());
+        } else {
+            EXPECT_EQ(Prefs::GetInt(keys::rank), 99);
+            frames(58);
+            EXPECT_FALSE(hud.LevelComplete->active_self());
+            frames(3);
+            EXPECT_TRUE(hud.LevelComplete->active_self());
+        }
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
+}
+
+TEST_F(LevelHandlerTest, EveryKillPaysTenSaturating) {
+    Prefs::SetInt(keys::coins, INT_MAX - 15);
+    LevelHandler& lh = story(1, 5);
+    kills(lh, 1);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), INT_MAX - 5);
+    kills(lh, 1);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), INT_MAX);
+}
+
+TEST_F(LevelHandlerTest, PlayerDeathShowsLevelFailedAfterOneSecondEachTime) {
+    LevelHandler& lh = story(1, 5);
+    UI_Custom& hud = first<UI_Custom>();
+    lh.player_Dead();
+    seconds(0.5);
+    lh.player_Dead();
+    EXPECT_EQ(count_logged("Wafaat pa gaya Player :P"), 2u);
+    seconds(0.45);
+    EXPECT_FALSE(hud.LevelFailed->active_self());
+    seconds(0.1);
+    EXPECT_TRUE(hud.LevelFailed->active_self());
+    EXPECT_FALSE(hud.GP_Buttons->active_self());
+    seconds(0.5);  // the second showing changes nothing
+    EXPECT_TRUE(hud.LevelFailed->active_self());
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// The coins of a kill reach the file before the group logic runs; the rank it writes
+// is not saved by the controller.
+class LevelHandlerSaveTest : public LevelHandlerTest {
+protected:
+    LevelHandlerSaveTest() {
+        dir_ = std::filesystem::temp_directory_path() / ("rb-level-save-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        data_dir_ = dir_.string();
+    }
+    ~LevelHandlerSaveTest() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(LevelHandlerSaveTest, CoinsAreSavedBeforeTheObjectiveStepWritesTheRank) {
+    Prefs::SetInt(keys::Selected_Level, 3);
+    LevelHandler& lh = story(1, 5);
+    kills(lh, 5);
+    EXPECT_EQ(Prefs::GetInt(keys::rank), 10);
+    auto reader = rb::PrefsStore::open(dir_);
+    EXPECT_EQ(reader->get_int(keys::coins), 50);
+    EXPECT_FALSE(reader->has_key(keys::rank));
+}
+
+// ---------------------------------------------------------------------------------------
+// Survival
+
+std::string arena_stage(int spawn_points) {
+    std::string points, list;
+    for (int s = 0; s < spawn_points; ++s) {
+        points += "          - {name: P" + std::to_string(s) + ", position: [" + std::to_string(s * 10) +
+                  ", 0, 5], rotation: [0, " + std::to_string(30 + s) + ", 0]}\n";
+        list += std::string(s ? ", " : "") + "/Arena/Points/P" + std::to_string(s);
+    }
+    return "  - name: Arena\n"
+           "    components:\n"
+           "      - class: LevelHandler\n"
+           "        PlayerSpawnPosition: /Arena\n"
+           "        Player: /Player\n"
+           "        eneTxt: /HUD/hudconvas/EnemyCounter/Count\n"
+           "        killedTxt: /HUD/hudconvas/KillCounter/Count\n"
+           "        Enemies: [" + list + "]\n"
+           "        zombie: /Arena/Templates/Zombie\n"
+           "      - class: Survival_LevelHandler\n"
+           "        Enemies: [/Arena/Guards]\n"
+           "        PlayerSpawnPosition: /Arena\n"
+           "        Player: /Player\n"
+           "    children:\n"
+           "      - name: Points\n"
+           "        children:\n" + points +
+           "      - name: Templates\n"
+           "        active: false\n"
+           "        children: [{name: Zombie}]\n"
+           "      - name: Guards\n"
+           "        active: false\n";
+}
+
+size_t zombies() {
+    size_t n = 0;
+    rb::Engine::get().require_scene().for_each_object([&](const rb::GameObject& o) {
+        if (o.name() == "Zombie" && !o.parent()) ++n;
+    });
+    return n;
+}
+
+TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
+    Main_MenuStatics::survivalMode = 1;
+    load_text(hud_scene(arena_stage(6)));
+    EXPECT_EQ(zombies(), 0u);
+    frames(1);
+    ASSERT_EQ(zombies(), 5u);
+    std::vector<rb::GameObject*> made;
+    scene().for_each_object([&](rb::GameObject& o) {
+        if (o.name() == "Zombie" && !o.parent()) made.push_back(&o);
+    });
+    for (size_t k = 0; k < made.size(); ++k) {
+        EXPECT_NEAR(made[k]->transform().position().x, static_cast<float>(k * 10), 1e-4);
+        EXPECT_NEAR(made[k]->transform().euler_angles().y, 30, 1e-3);  // all face like point 0
+        EXPECT_TRUE(made[k]->active_in_hierarchy());
+    }
+    LevelHandler& lh = first<LevelHandler>();
+    for (int k = 0; k < 4; ++k) lh.enemy_killed();
+    EXPECT_EQ(zombies(), 5u);
+    lh.enemy_killed();
+    EXPECT_EQ(zombies(), 10u);
+    EXPECT_EQ(lh.totalEnemies, 5);
+    EXPECT_EQ(lh.pack_counter, 5);  // survival never resets it
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 50);
+    EXPECT_TRUE(at("/Arena/Guards").active_self());
+    EXPECT_FALSE(Prefs::HasKey(keys::rank));
+}
+
+TEST_F(LevelHandlerTest, AWaveNeedsFiveSpawnPoints) {
+    Main_MenuStatics::survivalMode = 1;
+    load_text(hud_scene(arena_stage(4)));
+    frames(1);
+    EXPECT_EQ(zombies(), 0u);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("LevelHandler.Enemies has 4 spawn points, a wave needs 5"), std::string::npos)
+        << errors()[0];
+}
+
+TEST_F(LevelHandlerTest, OneDeathReportedToBothControllersPaysSixty) {
+    Main_MenuStatics::survivalMode = 1;
+    load_text(hud_scene(arena_stage(5)));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    Survival_LevelHandler& sl = first<Survival_LevelHandler>();
+    lh.enemy_killed();
+    sl.enemy_killed();
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 60);
+    sl.enemy_killed();
+    EXPECT_EQ(sl.totalEnemies, 1);
+    sl.enemy_killed();
+    EXPECT_EQ(sl.totalEnemies, 3);  // the third kill starts the count again
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 160);
+}
+
+// The copies of the survival template cannot be wired one by one: their deaths reach the
+// running controller through its _instance, by the template's tag.
+TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
+    Main_MenuStatics::survivalMode = 1;
+    std::string stage = arena_stage(5);
+    const std::string plain = "        children: [{name: Zombie}]\n";
+    stage.replace(stage.find(plain), plain.size(),
+                  "        children:\n"
+                  "          - {prefab: EnemySoldier, name: Zombie, tag: SurvivalEnemy}\n");
+    stage += "  - {prefab: EnemySoldier, name: Bystander, position: [0, 0, 90]}\n";
+    load_text(hud_scene(stage));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    std::vector<rb::CharacterDamage*> copies;
+    scene().for_each_object([&](rb::GameObject& o) {
+        if (o.name() == "Zombie" && !o.parent()) copies.push_back(o.get_component<rb::CharacterDamage>());
+    });
+    ASSERT_EQ(copies.size(), 5u);
+    rb::DamageInfo lethal;
+    lethal.amount = 1000;
+    lethal.by_player = true;
+    EXPECT_TRUE(copies[0]->apply_damage(lethal));
+    EXPECT_EQ(lh.totalkilled, 1);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 10);
+    EXPECT_FALSE(copies[0]->apply_damage(lethal));  // a dead character is not counted twice
+    EXPECT_EQ(lh.totalkilled, 1);
+    // A character without the tag reports through its own wiring, not here.
+    at("/Bystander").require_component<rb::CharacterDamage>().apply_damage(lethal);
+    EXPECT_EQ(lh.totalkilled, 1);
+    for (size_t k = 1; k < copies.size(); ++k) copies[k]->apply_damage(lethal);
+    EXPECT_EQ(lh.totalkilled, 5);
+    size_t living = 0;
+    scene().for_each_object([&](rb::GameObject& o) {
+        if (auto* c = o.get_component<rb::CharacterDamage>(); c && o.name() == "Zombie" && c->alive()) ++living;
+    });
+    EXPECT_EQ(living, 5u);  // the fifth death brought the next wave
+}
+
+TEST_F(LevelHandlerTest, OtherModeValuesOnlyCountAndPay) {
+    Main_MenuStatics::survivalMode = 2;
+    load_text(hud_scene(arena_stage(5)));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    for (int k = 0; k < 6; ++k) lh.enemy_killed();
+    EXPECT_EQ(zombies(), 0u);
+    EXPECT_EQ(lh.totalEnemies, -1);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 60);
+}
+
+}  // namespace
+}  // namespace game::test
