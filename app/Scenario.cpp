@@ -310,9 +310,9 @@ void ScenarioRunner::execute(const ScenarioLine& l) {
         if (!b->interactable) return fail(l, "expected " + l.words[1] + " to be interactable, got not interactable");
         b->click();
     } else if (cmd == "call") {
-        const std::string& spec = l.words[1];
-        size_t dot = spec.find('.');
-        std::string cls = spec.substr(0, dot), op = spec.substr(dot + 1);
+        const std::string& call_name = l.words[1];
+        size_t dot = call_name.find('.');
+        std::string cls = call_name.substr(0, dot), op = call_name.substr(dot + 1);
         Scene* s = eng.scene();
         Component* c = s ? s->find_component(cls) : nullptr;
         if (!c) return fail(l, "expected a " + cls + " in the scene, got none");
@@ -338,7 +338,7 @@ void ScenarioRunner::execute(const ScenarioLine& l) {
                     arg = b;
                     break;
                 case ArgKind::text: arg = a; break;
-                case ArgKind::none: return fail(l, "expected no argument for " + spec + ", got " + a);
+                case ArgKind::none: return fail(l, "expected no argument for " + call_name + ", got " + a);
             }
         }
         Scene::guarded(c, op.c_str(), [&] { invoke_operation(*c, op, arg); });
@@ -420,10 +420,10 @@ void ScenarioRunner::expect(const ScenarioLine& l) {
         return check(!has, "no pref " + l.words[2], "a value");
     }
     if (kind == "field") {
-        const std::string& spec = l.words[2];
-        size_t dot = spec.find('.');
-        if (dot == std::string::npos) return fail(l, "expected Class.field, got " + spec);
-        std::string cls = spec.substr(0, dot), field = spec.substr(dot + 1);
+        const std::string& call_name = l.words[2];
+        size_t dot = call_name.find('.');
+        if (dot == std::string::npos) return fail(l, "expected Class.field, got " + call_name);
+        std::string cls = call_name.substr(0, dot), field = call_name.substr(dot + 1);
         Scene* s = eng.scene();
         Component* c = s ? s->find_component(cls) : nullptr;
         if (!c) return fail(l, "expected a " + cls + " in the scene, got none");

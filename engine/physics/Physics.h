@@ -70,7 +70,6 @@ public:
     void* body = nullptr;
 };
 
-
 struct RaycastHit {
     GameObject* object = nullptr;
     Vec3 point;
@@ -91,8 +90,9 @@ public:
     static std::vector<GameObject*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask = k_all_layers);
     // Moves a capsule (kinematic character shapes; `height` is the total height along Y,
     // like a capsule collider) and returns the first blocking hit. Triggers do not block;
-    // `ignore` and everything below it are passed through. Colliders the capsule already
-    // overlaps at `from` do not block it either, so a body resting on the ground can move.
+    // `ignore` and everything below it are passed through. A surface met while moving along
+    // it or away from it does not block either, so a body resting on the ground can walk
+    // and lift off, while moving into that ground is blocked at once (distance 0).
     static bool sweep_capsule(const Vec3& from, const Vec3& to, float radius, float height, RaycastHit& hit,
                               uint32_t layer_mask = k_all_layers, const GameObject* ignore = nullptr);
     // Switches one object's collider off and on (removes it from contacts and rays).

@@ -805,21 +805,21 @@ public:
         std::vector<EventTarget> targets;
         for (auto e : n) {
             Loc el = loc_of(*loc.file, e);
-            Parser::EventSpec spec;
-            if (!Parser::parse_target(e, spec).empty()) continue;  // reported by the parser
-            GameObject* o = resolve_path(spec.path, at, el);
+            Parser::EventSpec wire;
+            if (!Parser::parse_target(e, wire).empty()) continue;  // reported by the parser
+            GameObject* o = resolve_path(wire.path, at, el);
             if (!o) continue;
-            const ClassInfo* cls = ClassRegistry::find(spec.cls);
+            const ClassInfo* cls = ClassRegistry::find(wire.cls);
             if (!cls) continue;
-            if (!o->get_component(spec.cls)) {
-                error(el, o->path() + " has no " + spec.cls + " to call " + spec.op + " on");
+            if (!o->get_component(wire.cls)) {
+                error(el, o->path() + " has no " + wire.cls + " to call " + wire.op + " on");
                 continue;
             }
-            const OpInfo* op = cls->find_op(spec.op);
+            const OpInfo* op = cls->find_op(wire.op);
             if (!op) continue;
             Value arg;
-            if (op->arg != ArgKind::none && !spec.arg.empty()) {
-                YAML::Node an = spec.arg_node;
+            if (op->arg != ArgKind::none && !wire.arg.empty()) {
+                YAML::Node an = wire.arg_node;
                 bool ok = true;
                 switch (op->arg) {
                     case ArgKind::integer: {
@@ -840,15 +840,15 @@ public:
                         arg = b;
                         break;
                     }
-                    case ArgKind::text: arg = spec.arg; break;
+                    case ArgKind::text: arg = wire.arg; break;
                     case ArgKind::none: break;
                 }
                 if (!ok) {
-                    error(el, spec.cls + "." + spec.op + " takes " + arg_kind_name(op->arg));
+                    error(el, wire.cls + "." + wire.op + " takes " + arg_kind_name(op->arg));
                     continue;
                 }
             }
-            targets.push_back({ObjectRef(o), spec.path, spec.cls, spec.op, std::move(arg)});
+            targets.push_back({ObjectRef(o), wire.path, wire.cls, wire.op, std::move(arg)});
         }
         ev.set_targets(std::move(targets));
     }

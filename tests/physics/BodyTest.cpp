@@ -159,7 +159,7 @@ TEST_F(Bodies, CodeMayTeleportABodyAndKinematicBodiesIgnoreForces) {
 }
 
 TEST_F(Bodies, KinematicBodyPushesWhatItRunsInto) {
-    GameObject& floor = box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    box("Floor", {0, -0.5f, 0}, {40, 1, 40});
     GameObject& ball = sphere("Ball", {0, 0.5f, 0});
     ball.add_component<Rigidbody>();
     GameObject& pusher = box("Pusher", {-2, 0.5f, 0});
@@ -170,7 +170,6 @@ TEST_F(Bodies, KinematicBodyPushesWhatItRunsInto) {
         frames(1);
     }
     EXPECT_GT(ball.transform().position().x, 0.5f);
-    (void)floor;
 }
 
 TEST_F(Bodies, BodyWithoutColliderOrMassIsReported) {

@@ -197,11 +197,10 @@ TEST_F(Triggers, PartsOfOneObjectDoNotEnterEachOther) {
     GameObject& feet = box("Feet", {0, 0, 0}, {1, 1, 1}, true);
     feet.set_parent(&player);
     EnterLog& feet_log = log_on(feet);
-    GameObject& floor_trigger = box("FloorZone", {0, -0.4f, 0}, {4, 0.5f, 4}, true);
+    box("FloorZone", {0, -0.4f, 0}, {4, 0.5f, 4}, true);
     frames(2);
     EXPECT_EQ(feet_log.names, Names{"FloorZone"});
     EXPECT_FALSE(Physics::overlapping(feet, player));
-    (void)floor_trigger;
 }
 
 TEST_F(Triggers, RelayRaisesItsEventForMatchingTagsOnly) {
