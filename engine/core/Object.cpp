@@ -7,13 +7,15 @@
 
 namespace rb {
 namespace {
+// The pools outlive every scene, including one the engine still holds at exit (statics are
+// destroyed in reverse order of first use), so they are never destroyed.
 SlotPool<GameObject>& object_pool() {
-    static SlotPool<GameObject> pool;
-    return pool;
+    static auto* pool = new SlotPool<GameObject>;
+    return *pool;
 }
 SlotPool<Component>& component_pool() {
-    static SlotPool<Component> pool;
-    return pool;
+    static auto* pool = new SlotPool<Component>;
+    return *pool;
 }
 }  // namespace
 
