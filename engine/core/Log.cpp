@@ -11,8 +11,8 @@ struct LogState {
 };
 
 LogState& state() {
-    static LogState s;
-    return s;
+    static auto* s = new LogState;  // never destroyed: anything may log while the program exits
+    return *s;
 }
 
 const char* prefix(LogLevel level) {

@@ -51,8 +51,8 @@ struct Registry {
     std::unordered_map<std::type_index, const ClassInfo*> by_type;
 };
 Registry& registry() {
-    static Registry r;
-    return r;
+    static auto* r = new Registry;  // never destroyed: scenes ending at exit still look classes up
+    return *r;
 }
 }  // namespace
 
