@@ -99,11 +99,12 @@ void LevelHandler::enemy_killed() {
     rb::Prefs::Save();
 
     if (Main_Menu::survivalMode == 0) {
-        if (static_cast<size_t>(i) >= EnemiesPack.size() || pack_counter != k_pack_size) return;
+        const auto packs = static_cast<int64_t>(EnemiesPack.size());
+        if (i >= packs || pack_counter != k_pack_size) return;
         if (totalEnemies > 0) {
             pack_counter = 0;
             ++i;
-            if (i >= 0 && static_cast<size_t>(i) < EnemiesPack.size()) EnemiesPack[static_cast<size_t>(i)]->set_active(true);
+            if (i >= 0 && i < packs) EnemiesPack[static_cast<size_t>(i)]->set_active(true);
             return;
         }
         objective_step();

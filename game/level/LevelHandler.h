@@ -4,7 +4,8 @@
 // turns the player's death into the level-failed screen.
 //
 // Scene-set: PlayerSpawnPosition, Player, eneTxt, killedTxt, Enemies (survival spawn points,
-// entries 0..4 used), zombie (survival enemy template, kept inactive), EnemiesPack (story
+// entries 0..4 used), zombie (the survival enemy template: active itself under an inactive
+// holder, so that it never plays while its copies do), EnemiesPack (story
 // groups in release order; entry 0 active in the scene, the rest inactive). totalEnemies
 // defaults to 5.
 //

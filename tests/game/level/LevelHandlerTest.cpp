@@ -331,7 +331,7 @@ TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
     EXPECT_EQ(lh.totalkilled, 5);
     size_t living = 0;
     scene().for_each_object([&](rb::GameObject& o) {
-        if (auto* c = o.get_component<rb::CharacterDamage>(); c && o.name() == "Zombie" && c->alive()) ++living;
+        if (auto* c = o.get_component<rb::CharacterDamage>(); c && o.name() == "Zombie" && !o.parent() && c->alive()) ++living;
     });
     EXPECT_EQ(living, 5u);  // the fifth death brought the next wave
 }

@@ -258,46 +258,43 @@ TEST_F(UI_CustomTest, CountersAndVolumeEveryFrame) {
     EXPECT_NEAR(rb::Sound::master_volume(), 0.25f, 1e-6);
 }
 
+// Through the operations as the scene binds them, by name.
 TEST_F(UI_CustomTest, PickupMessagesShowOneAtATime) {
     UI_Custom& h = hud();
-    void (UI_Custom::*ops[])() = {
-        &UI_Custom::pickupGrenadetext,     &UI_Custom::pickupM4Rifletext,     &UI_Custom::pickupAK47text,
-        &UI_Custom::pickupMP5text,         &UI_Custom::pickupShotguntext,     &UI_Custom::pickupForegriptext,
-        &UI_Custom::pickupStocktext,       &UI_Custom::pickupHealthtext,      &UI_Custom::pickupExtendedMagtext,
-        &UI_Custom::pickupShotgunAmmotext, &UI_Custom::pickupAK47Ammotext,    &UI_Custom::pickupM4Ammotext,
-        &UI_Custom::pickupMP5AmmoAmmotext,
+    const std::pair<const char*, rb::ObjectRef UI_Custom::*> pickups[] = {
+        {"pickupGrenadetext", &UI_Custom::pickupGrenade},
+        {"pickupM4Rifletext", &UI_Custom::pickupM4Rifle},
+        {"pickupAK47text", &UI_Custom::pickupAK47},
+        {"pickupMP5text", &UI_Custom::pickupMP5},
+        {"pickupShotguntext", &UI_Custom::pickupShotgun},
+        {"pickupForegriptext", &UI_Custom::pickupForegrip},
+        {"pickupStocktext", &UI_Custom::pickupStock},
+        {"pickupHealthtext", &UI_Custom::pickupHealth},
+        {"pickupExtendedMagtext", &UI_Custom::pickupExtendedMag},
+        {"pickupShotgunAmmotext", &UI_Custom::pickupShotgunAmmo},
+        {"pickupAK47Ammotext", &UI_Custom::pickupAK47Ammo},
+        {"pickupM4Ammotext", &UI_Custom::pickupM4Ammo},
+        {"pickupMP5AmmoAmmotext", &UI_Custom::pickupMP5Ammo},
     };
-    rb::ObjectRef* msgs[] = {
-        &h.pickupGrenade,     &h.pickupM4Rifle,  &h.pickupAK47,   &h.pickupMP5,         &h.pickupShotgun,
-        &h.pickupForegrip,    &h.pickupStock,    &h.pickupHealth, &h.pickupExtendedMag, &h.pickupShotgunAmmo,
-        &h.pickupAK47Ammo,    &h.pickupM4Ammo,   &h.pickupMP5Ammo,
-    };
-    for (size_t k = 0; k < 13; ++k) {
-        (h.*ops[k])();
-        (h.*ops[k])();  // twice in a row: still the one message
-        for (size_t m = 0; m < 13; ++m) EXPECT_EQ((*msgs[m])->active_self(), m == k) << k << " " << m;
+    for (const auto& [op, shown] : pickups) {
+        rb::invoke_operation(h, op, {});
+        rb::invoke_operation(h, op, {});  // twice in a row: still the one message
+        for (const auto& [other, message] : pickups)
+            EXPECT_EQ((h.*message)->active_self(), message == shown) << op << " / " << other;
     }
-    h.closepickeuptext();
-    h.closepickeuptext();
-    for (auto* m : msgs) EXPECT_FALSE((*m)->active_self());
+    rb::invoke_operation(h, "closepickeuptext", {});
+    rb::invoke_operation(h, "closepickeuptext", {});
+    for (const auto& [op, message] : pickups) EXPECT_FALSE((h.*message)->active_self()) << op;
 }
 
 TEST_F(UI_CustomTest, ObjectiveMessagesStayOn) {
     UI_Custom& h = hud();
-    void (UI_Custom::*ops[])() = {
-        &UI_Custom::Objective1Text,  &UI_Custom::Objective2Text,  &UI_Custom::Objective3Text,
-        &UI_Custom::Objective4Text,  &UI_Custom::Objective5Text,  &UI_Custom::Objective6Text,
-        &UI_Custom::Objective7Text,  &UI_Custom::Objective8Text,  &UI_Custom::Objective9Text,
-        &UI_Custom::Objective10Text, &UI_Custom::Objective11Text, &UI_Custom::Objective12Text,
-        &UI_Custom::Objective13Text, &UI_Custom::Objective14Text, &UI_Custom::Objective15Text,
-        &UI_Custom::Objective16Text, &UI_Custom::Objective17Text, &UI_Custom::Objective18Text,
-        &UI_Custom::Objective19Text, &UI_Custom::Objective20Text, &UI_Custom::Objective21Text,
-    };
-    for (size_t k = 0; k < 21; ++k) {
-        rb::GameObject& msg = at("/HUD/ObjectiveDailoug/Objective" + std::to_string(k + 1) + "_Text");
+    for (int k = 1; k <= 21; ++k) {
+        const std::string n = std::to_string(k);
+        rb::GameObject& msg = at("/HUD/ObjectiveDailoug/Objective" + n + "_Text");
         EXPECT_FALSE(msg.active_self());
-        (h.*ops[k])();
-        EXPECT_TRUE(msg.active_self());
+        rb::invoke_operation(h, "Objective" + n + "Text", {});
+        EXPECT_TRUE(msg.active_self()) << k;
     }
     EXPECT_TRUE(h.Objective1_Text->active_self());  // nothing switches one off again
 }
