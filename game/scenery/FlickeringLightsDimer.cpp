@@ -6,7 +6,11 @@
 
 namespace game {
 
-void FlickeringLightsDimer::awake() { light_ = rb::CompRef<rb::Light>(&game_object().require_component<rb::Light>()); }
+void FlickeringLightsDimer::awake() {
+    rb::Light* l = get_component<rb::Light>();
+    if (!l) throw rb::ContentError(game_object().path() + " has no Light to dim");
+    light_ = rb::CompRef<rb::Light>(l);
+}
 
 void FlickeringLightsDimer::start() {
     originalColor = light_->color;

@@ -12,7 +12,14 @@ namespace game {
 class FlickeringLightsDimer : public rb::Component {
 public:
     enum class enColorchannels : int32_t { all = 0, red = 1, blue = 2, green = 3 };
-    enum class enWaveFunctions : int32_t { sinus = 0, triangle = 1, square = 2, sawtooth = 3, inverted_saw = 4, noise = 5 };
+    enum class enWaveFunctions : int32_t {
+        sinus = 0,
+        triangle = 1,
+        square = 2,
+        sawtooth = 3,
+        inverted_saw = 4,
+        noise = 5
+    };
 
     enColorchannels colorChannel = enColorchannels::all;
     enWaveFunctions waveFunction = enWaveFunctions::sinus;

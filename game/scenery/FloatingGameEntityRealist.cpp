@@ -26,12 +26,13 @@ void FloatingGameEntityRealist::awake() {
 
 void FloatingGameEntityRealist::fixed_update() {
     FloatingBody::fixed_update();
-    rb::Rigidbody& rb_body = body();
-    if (rb_body.sleeping()) return;
+    // Without a rigid body creation has said so already; nothing to float.
+    rb::Rigidbody* rb_body = body_or_null();
+    if (!rb_body || rb_body->sleeping()) return;
     const rb::Transform& t = transform();
     rb::transform_triangles(_triangles, worldBuffer, t.position(), t.rotation(), t.lossy_scale());
     rb::split_triangles(worldBuffer, wetTris, dryTris, nbrWet, nbrDry, realist);
-    rb::apply_forces(rb_body, wetTris, nbrWet, dryTris, nbrDry, velocity(), settings());
+    rb::apply_forces(*rb_body, wetTris, nbrWet, dryTris, nbrDry, velocity(), settings());
 }
 
 void FloatingGameEntityRealist::describe(rb::ClassBuilder<FloatingGameEntityRealist>& c) {

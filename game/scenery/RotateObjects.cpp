@@ -9,7 +9,9 @@ void RotateObjects::update() {
 }
 
 void RotateObjects::describe(rb::ClassBuilder<RotateObjects>& c) {
-    c.field("speedX", &RotateObjects::speedX).field("speedY", &RotateObjects::speedY).field("speedZ", &RotateObjects::speedZ);
+    c.field("speedX", &RotateObjects::speedX)
+        .field("speedY", &RotateObjects::speedY)
+        .field("speedZ", &RotateObjects::speedZ);
 }
 
 }  // namespace game

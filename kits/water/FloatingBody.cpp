@@ -14,7 +14,9 @@ BuoyancySettings FloatingBody::settings() const {
 }
 
 void FloatingBody::awake() {
-    Rigidbody& rb = game_object().require_component<Rigidbody>();
+    Rigidbody* found = get_component<Rigidbody>();
+    if (!found) throw ContentError(game_object().path() + " has no Rigidbody to float");
+    Rigidbody& rb = *found;
     body_ = CompRef<Rigidbody>(&rb);
     rb.center_of_mass_offset = center_of_mass;
     total_mass_ = rb.mass;

@@ -1,6 +1,7 @@
 #include "kits/water/Ocean.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -15,28 +16,43 @@ CompRef<Ocean>& live_ocean() {
 }  // namespace
 
 void Ocean::awake() {
+    // All or nothing: a faulty wave list leaves still water, not a part of the swell.
+    waves_.clear();
     const size_t n = amplitude.size();
     if (length.size() != n || direction.size() != n || speed.size() != n)
         throw ContentError("Ocean: amplitude, length, direction and speed need one entry per wave (got " +
                            std::to_string(n) + ", " + std::to_string(length.size()) + ", " +
                            std::to_string(direction.size()) + ", " + std::to_string(speed.size()) + ")");
-    waves_.clear();
+    std::vector<Wave> waves;
     for (size_t i = 0; i < n; ++i) {
         Vec3 d{direction[i].x, 0, direction[i].z};
         if (length[i] <= 0 || d.length_sq() <= 0)
-            throw ContentError("Ocean: wave " + std::to_string(i) + " needs a length above 0 and a horizontal direction");
+            throw ContentError("Ocean: wave " + std::to_string(i) +
+                               " needs a length above 0 and a horizontal direction");
         d = d.normalized();
         float k = 2.0f * k_pi / length[i];
-        waves_.push_back({amplitude[i], k, k * speed[i], d.x, d.z});
+        waves.push_back({amplitude[i], k, k * speed[i], d.x, d.z});
     }
+    waves_ = std::move(waves);
+    time_phase_.assign(waves_.size(), 0);
+    phase_time_ = std::numeric_limits<double>::quiet_NaN();
 }
 
 float Ocean::height_at(const Vec3& p, double time) const {
-    // Phases in double precision: after hours of game time a float phase would step visibly.
+    // The time part of each phase, reduced to one turn in double precision once per moment
+    // (a physics step asks for hundreds of points at the same time); the rest stays small
+    // enough for floats. After hours of game time a float phase would step visibly.
+    if (time != phase_time_ || time_phase_.size() != waves_.size()) {
+        time_phase_.resize(waves_.size());
+        constexpr double turn = 2.0 * 3.14159265358979323846;
+        for (size_t i = 0; i < waves_.size(); ++i)
+            time_phase_[i] = static_cast<float>(std::fmod(static_cast<double>(waves_[i].omega) * time, turn));
+        phase_time_ = time;
+    }
     float h = transform().position().y;
-    for (const Wave& w : waves_) {
-        double phase = static_cast<double>(w.k) * (w.dx * p.x + w.dz * p.z) - static_cast<double>(w.omega) * time;
-        h += w.amplitude * static_cast<float>(std::sin(phase));
+    for (size_t i = 0; i < waves_.size(); ++i) {
+        const Wave& w = waves_[i];
+        h += w.amplitude * std::sin(w.k * (w.dx * p.x + w.dz * p.z) - time_phase_[i]);
     }
     return h;
 }

@@ -42,6 +42,8 @@ private:
         float dx, dz;               // unit direction on the horizontal plane
     };
     std::vector<Wave> waves_;
+    mutable std::vector<float> time_phase_;  // per wave, for phase_time_
+    mutable double phase_time_ = 0;
 };
 
 }  // namespace rb

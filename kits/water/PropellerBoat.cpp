@@ -20,14 +20,20 @@ void PropellerBoat::set_throttle(float t) {
 }
 void PropellerBoat::reverse() { drive_ = -drive_; }
 
-void PropellerBoat::awake() { body_ = CompRef<Rigidbody>(&game_object().require_component<Rigidbody>()); }
+void PropellerBoat::awake() {
+    Rigidbody* rb = get_component<Rigidbody>();
+    if (!rb) throw ContentError(game_object().path() + " has no Rigidbody for its propeller to push");
+    body_ = CompRef<Rigidbody>(rb);
+}
 
 void PropellerBoat::fixed_update() {
     // move_towards lands on the throttle exactly, so a closed throttle stops the engine at 0.
     engine_speed_ = move_towards(engine_speed_, throttle_, spool_rate * Time::fixed_delta_time());
     last_thrust_ = {};
     last_torque_ = {};
-    Rigidbody& body = *body_;
+    Rigidbody* rb = body_.get();
+    if (!rb) return;  // creation reported the missing body
+    Rigidbody& body = *rb;
     Vec3 at = propeller ? propeller->transform().position() : body.world_center_of_mass();
     if (engine_speed_ == 0 || Ocean::wave_height(at) < at.y) return;
     const float push = drive_ * engine_speed_;

@@ -27,7 +27,8 @@ rb::Component& CameraController::orbit_spin() const {
     if (!cam) throw rb::ContentError("no live camera to orbit");
     rb::GameObject* parent = cam->game_object().parent();
     if (!parent) throw rb::ContentError(cam->game_object().path() + " has no parent to orbit with");
-    return parent->require_component<Rotate>();
+    if (Rotate* spin = parent->get_component<Rotate>()) return *spin;
+    throw rb::ContentError(parent->path() + " has no AircraftDemoRotate to orbit with");
 }
 
 void CameraController::update() {
@@ -50,8 +51,9 @@ void CameraController::update() {
     transform().translate({h * step, up, v * step}, rb::Space::self);
 
     if (mouseLock) return;
-    transform().rotate({-TouchInput::get_axis("Mouse Y") * ySensitivity, TouchInput::get_axis("Mouse X") * xSensitivity, 0},
-                       rb::Space::self);
+    const float pitch = -TouchInput::get_axis("Mouse Y") * ySensitivity;
+    const float yaw = TouchInput::get_axis("Mouse X") * xSensitivity;
+    transform().rotate({pitch, yaw, 0}, rb::Space::self);
     Vec3 e = transform().euler_angles();
     transform().set_euler_angles({e.x, e.y, 0});
 }

@@ -113,7 +113,16 @@ TEST_F(FloatingTest, WithoutItsOwnHullItFloatsOnItsRenderMesh) {
     bare.add_component<FloatingGameEntityRealist>();
     activate(bare);
     EXPECT_TRUE(logged("/Bare has no mesh to float on"));
-    frames(5);
+
+    GameObject& loose = object("Loose");
+    loose.mesh = MeshData{MeshShape::box, {}, {}, true};
+    loose.add_component<FloatingGameEntityRealist>();
+    activate(loose);
+    frames(10);
+    int errors = 0;
+    for (const LogLine& l : Log::lines()) errors += l.level == LogLevel::error;
+    EXPECT_EQ(errors, 2) << "each fault once, at creation, not every physics step";
+    EXPECT_TRUE(logged("/Loose has no Rigidbody to float"));
 }
 
 TEST_F(FloatingTest, ASleepingBodyGetsNoBuoyancyUntilSomethingWakesIt) {

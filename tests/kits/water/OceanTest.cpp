@@ -71,6 +71,14 @@ TEST_F(OceanTest, AWaveNeedsALengthAndAHorizontalDirection) {
     o.length = {4};
     o.direction = {{0, 1, 0}};
     EXPECT_THROW(o.awake(), ContentError);
+
+    // A good first wave and a bad second one: all or nothing, still water.
+    o.amplitude = {0.5f, 0.2f};
+    o.speed = {0, 0};
+    o.length = {4, 4};
+    o.direction = {{1, 0, 0}, {0, 0, 0}};
+    EXPECT_THROW(o.awake(), ContentError);
+    EXPECT_EQ(o.height_at({1, 0, 0}, 0), 0.0f);
 }
 
 }  // namespace
