@@ -48,7 +48,10 @@ void AdMediation::show_interstitial(std::function<void()> done) { show_interstit
 
 void AdMediation::show_interstitial(std::function<void()> done, Id owner) {
     state().mediation_requests.push_back("show_interstitial");
-    ads::Showing s{{AdFormat::interstitial, {}}, ads::ticket_for(owner), {}, std::move(done), {}};
+    ads::Showing s;
+    s.what.format = AdFormat::interstitial;
+    s.ticket = ads::ticket_for(owner);
+    s.interstitial_done = std::move(done);
     auto [answer, scripted] = ads::take_answer();
     ads::submit_show(std::move(s), answer, scripted);
 }
@@ -59,7 +62,10 @@ void AdMediation::show_rewarded_video(std::function<void(bool watched)> done) {
 
 void AdMediation::show_rewarded_video(std::function<void(bool watched)> done, Id owner) {
     state().mediation_requests.push_back("show_rewarded_video");
-    ads::Showing s{{AdFormat::rewarded_video, {}}, ads::ticket_for(owner), {}, {}, std::move(done)};
+    ads::Showing s;
+    s.what.format = AdFormat::rewarded_video;
+    s.ticket = ads::ticket_for(owner);
+    s.rewarded_done = std::move(done);
     auto [answer, scripted] = ads::take_answer();
     ads::submit_show(std::move(s), answer, scripted);
 }
@@ -109,7 +115,10 @@ void AdNetwork::load(const std::string& unit, AdLoadListener l, Id owner) {
 
 void AdNetwork::show(const std::string& unit, AdShowListener l, Id owner) {
     state().network_requests.push_back("show " + unit);
-    ads::Showing s{{AdFormat::network_video, unit}, ads::ticket_for(owner), std::move(l), {}, {}};
+    ads::Showing s;
+    s.what = {AdFormat::network_video, unit};
+    s.ticket = ads::ticket_for(owner);
+    s.network = std::move(l);
     auto [answer, scripted] = ads::take_answer();
     ads::submit_show(std::move(s), answer, scripted);
 }

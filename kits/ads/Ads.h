@@ -83,7 +83,7 @@ bool parse_ad_answer(std::string_view word, AdAnswer& out);  // "complete", "ski
 // A full-screen test ad being shown, for the desktop program to draw over the game.
 enum class AdFormat { interstitial, rewarded_video, network_video };
 struct AdOnScreen {
-    AdFormat format;
+    AdFormat format = AdFormat::interstitial;
     std::string unit;  // the ad unit of a network video; empty otherwise
 };
 
