@@ -82,11 +82,11 @@ void Animation::start() {
 
 void Animation::update() {
     if (!playing_) return;
-    time_ = std::min(time_ + Time::delta_time(), length_);
+    time_ = std::min(time_ + Time::delta_time(), static_cast<double>(length_));
     apply(time_);
 }
 
-void Animation::apply(float t) {
+void Animation::apply(double t) {
     if (!keys_.empty()) {
         // The last key at or before t, and the one after it.
         size_t hi = 0;
@@ -94,7 +94,7 @@ void Animation::apply(float t) {
         const size_t a = keys_[hi == 0 ? 0 : hi - 1];
         const size_t b = keys_[hi == keys_.size() ? keys_.size() - 1 : hi];
         const float span = key_time[b] - key_time[a];
-        const float f = (a == b || span <= 0) ? 0.0f : clampf((t - key_time[a]) / span, 0, 1);
+        const float f = (a == b || span <= 0) ? 0.0f : clampf(static_cast<float>((t - key_time[a]) / span), 0, 1);
         Transform& tr = transform();
         if (!key_position.empty()) tr.set_local_position(lerp(key_position[a], key_position[b], f));
         if (!key_rotation.empty())

@@ -52,7 +52,7 @@ public:
     void stop();  // holds the pose where it is
     bool is_playing() const { return playing_; }
     const std::string& playing_clip() const { return current_; }
-    float clip_time() const { return time_; }
+    float clip_time() const { return static_cast<float>(time_); }
     // The last key or change time of a clip (0 when it has none).
     float clip_length(const std::string& name) const;
 
@@ -65,11 +65,11 @@ private:
     const std::string& clip_of_key(size_t k) const;
     const std::string& clip_of_switch(size_t k) const;
     bool knows_clip(const std::string& name) const;
-    void apply(float t);  // the pose at clip time t and the changes due by then
+    void apply(double t);  // the pose at clip time t and the changes due by then
 
     bool playing_ = false;
     std::string current_;
-    float time_ = 0;
+    double time_ = 0;  // double: a clip's end is not missed by float round-off
     float length_ = 0;
     std::vector<size_t> keys_;      // the current clip's keys, by time
     std::vector<size_t> switches_;  // the current clip's changes, by time

@@ -488,7 +488,14 @@ public:
                     error_at(file, kv.first, "unknown field \"" + key + "\" of " + cls);
                     continue;
                 }
-                std::erase_if(target->fields, [&](const FieldDesc& fd) { return fd.info == f; });
+                // An override replaces the prefab's entry. Rebuild rather than erase: erasing
+                // assigns entries over each other, and assigning a yaml-cpp Node writes through
+                // to the node it refers to, scrambling the other fields' values.
+                std::vector<FieldDesc> kept;
+                kept.reserve(target->fields.size());
+                for (const FieldDesc& fd : target->fields)
+                    if (fd.info != f) kept.push_back(fd);
+                target->fields.swap(kept);
                 if (check_shape(*f, kv.second, file)) target->fields.push_back({f, kv.second, loc_of(file, kv.second)});
             }
         }

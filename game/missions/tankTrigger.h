@@ -27,7 +27,7 @@ public:
 
     void on_trigger_enter(rb::GameObject& other) override;
 
-    // The timed endings, each startable by name; every start runs its own copy.
+    // The timed sequences, each startable by name; every start runs its own copy.
     rb::Sequence stoplvl1cam1();
     rb::Sequence lastcam();
     rb::Sequence lastlevel21ok();

@@ -57,6 +57,21 @@ objects:
     EXPECT_EQ(counter->label.get(), &guard->child(0)) << "./Badge points into this instance";
 }
 
+TEST_F(SceneFiles, OverridingOnePrefabFieldKeepsTheOthers) {
+    auto s = build(R"Y(format: 1
+objects:
+  - prefab: Dial
+    name: D
+    components:
+      - {class: Slider, min_value: 2}
+)Y");
+    ASSERT_TRUE(s);
+    auto* slider = s->find_path("/D")->get_component<Slider>();
+    EXPECT_EQ(slider->min_value, 2);
+    EXPECT_EQ(slider->value, 3);
+    EXPECT_EQ(slider->max_value, 9);
+}
+
 TEST_F(SceneFiles, EventsCallTargetsInWiringOrder) {
     auto s = build(R"Y(format: 1
 objects:
