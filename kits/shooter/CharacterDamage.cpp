@@ -1,5 +1,7 @@
 #include "kits/shooter/CharacterDamage.h"
 
+#include <algorithm>
+
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/sound/Sound.h"
@@ -82,14 +84,18 @@ void CharacterDamage::fall_as_ragdoll(const DamageInfo& info) {
         body->wake_up();
         if (info.body_part == r) struck = body;
     }
-    // The hit knocks the body over: most of the push where the shot landed.
-    Vec3 dir = info.direction.length_sq() > 1e-8f ? info.direction.normalized() : Vec3{};
-    if (info.force > 0 && dir.length_sq() > 0) {
-        for (const ObjectRef& r : ragdoll_bodies)
-            if (GameObject* b = r.get())
-                if (auto* body = b->get_component<Rigidbody>())
-                    body->add_force(dir * (info.force * (body == struck ? 0.7f : 0.3f)), ForceMode::impulse);
-    }
+    // The hit knocks the body over. Our bodies have no joints, so a push through their
+    // centres would slide a standing stack of them along the floor: the push lands high on
+    // each part instead, as a change of speed so that light and heavy parts both topple,
+    // and more of it where the shot struck. Without a direction the character falls back.
+    Vec3 dir = info.direction.length_sq() > 1e-8f ? info.direction.normalized() : -transform().forward();
+    for (const ObjectRef& r : ragdoll_bodies)
+        if (GameObject* b = r.get())
+            if (auto* body = b->get_component<Rigidbody>()) {
+                Vec3 top = collider_centre(*b) + Vec3{0, 0.5f * b->transform().lossy_scale().y, 0};
+                float push = 1.0f + std::max(info.force, 0.0f) * (body == struck ? 0.1f : 0.03f);
+                body->add_force_at_position(dir * push, top, ForceMode::velocity_change);
+            }
     ShooterHooks::run(ShooterHooks::ragdoll_death, this, "ragdoll death", *this);
     if (!death_sound.empty()) Sound::play(death_sound);
 }

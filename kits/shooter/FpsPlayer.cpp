@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneComponents.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Widgets.h"
 #include "kits/shooter/BulletTime.h"
 #include "kits/shooter/PlayerInput.h"
 #include "kits/shooter/WeaponInventory.h"
 #include "kits/sound/Sound.h"
+#include "kits/touch/TouchInput.h"
 
 namespace rb {
 
@@ -51,7 +54,17 @@ void FpsPlayer::start() {
     show_health();
 }
 
-PlayerInput* FpsPlayer::input() const { return get_component<PlayerInput>(); }
+PlayerInput* FpsPlayer::input() const {
+    // A game's own input mapping (a subclass) wins over the plain fields a prefab brings, so
+    // that adding it to the player is all a game has to do.
+    PlayerInput* plain = nullptr;
+    for (const auto& c : game_object().components())
+        if (auto* in = dynamic_cast<PlayerInput*>(c.get())) {
+            if (typeid(*in) != typeid(PlayerInput)) return in;
+            if (!plain) plain = in;
+        }
+    return plain;
+}
 
 WeaponInventory* FpsPlayer::inventory() const {
     if (auto* inv = get_component<WeaponInventory>()) return inv;
@@ -114,6 +127,7 @@ bool FpsPlayer::apply_damage(const DamageInfo& info) {
 
 void FpsPlayer::die() {
     if (dead) return;
+    close_menu();
     dead = true;
     ShooterHooks::run(ShooterHooks::player_dying, this, "player death", *this);
     BulletTime::stop();
@@ -133,6 +147,41 @@ void FpsPlayer::restart_level() {
     Time::set_time_scale(1);
     fading_ = true;
     reload_at_fade_end_ = true;
+}
+
+void FpsPlayer::open_menu() {
+    if (menu_open || dead || restarting) return;
+    menu_open = true;
+    scale_before_menu_ = Time::time_scale();
+    Time::set_time_scale(0);
+    if (const PlayerInput* in = input(); in && in->read_touch_input) {
+        // The mouse leaves the view for the menu's buttons.
+        TouchInput::set_cursor_locked(false);
+        TouchInput::set_cursor_visible(true);
+    }
+}
+
+void FpsPlayer::close_menu() {
+    if (!menu_open) return;
+    menu_open = false;
+    Time::set_time_scale(scale_before_menu_);
+    if (const PlayerInput* in = input(); in && in->read_touch_input) {
+        TouchInput::set_cursor_locked(true);
+        TouchInput::set_cursor_visible(false);
+    }
+}
+
+void FpsPlayer::on_gui(Gui& gui) {
+    if (!menu_open) return;
+    const float w = 320, h = 56;
+    const float x = (static_cast<float>(gui.screen_width()) - w) * 0.5f;
+    const float y = static_cast<float>(gui.screen_height()) * 0.5f - h * 1.5f;
+    gui.box({x - 20, y - 70, w + 40, h * 3 + 110}, "PAUSED");
+    if (gui.button({x, y, w, h}, "RESUME")) close_menu();
+    if (gui.button({x, y + h * 1.5f, w, h}, "RESTART LEVEL")) {
+        menu_open = false;
+        restart_level();
+    }
 }
 
 void FpsPlayer::update_fade(float real_dt) {
@@ -162,9 +211,13 @@ void FpsPlayer::show_health() {
 
 void FpsPlayer::update() {
     update_fade(Time::unscaled_delta_time());
-    const float dt = Time::delta_time();
-    if (!(dt > 0)) return;  // paused: the body and the view hold still
     const PlayerInput* in = dead || restarting ? nullptr : input();
+    if (built_in_menu && in && (in->pausePress || in->menuPress)) {
+        if (menu_open) close_menu();
+        else open_menu();
+    }
+    const float dt = Time::delta_time();
+    if (!(dt > 0) || menu_open) return;  // paused: the body and the view hold still
 
     if (in && in->bulletTimePress) {
         if (BulletTime::active())

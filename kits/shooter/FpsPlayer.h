@@ -4,7 +4,8 @@
 //
 // The object this sits on is the player's root, at the feet, tagged "Player"; its capsule
 // collider (layer k_layer_player) is what triggers and enemies' shots meet. The controls
-// come from the PlayerInput component on the same object.
+// come from the PlayerInput on the same object: a subclass of it (a game's own mapping) when
+// there is one, else the plain component.
 //
 // Scene fields (defaults in brackets):
 //   hit_points, max_hit_points [100, 100]
@@ -20,7 +21,10 @@
 //   death_sound ["death"]; fade_image: an Image whose alpha follows the fade (optional);
 //   health_text: a Text that shows the hit points (optional)
 //   bullet_time_length [5] real seconds, bullet_time_scale [0.3]
-// Run-time fields: dead, restarting, fade (0..1), grounded, stance, kills, hits_taken.
+//   built_in_menu [false]: "Pause" or "Main Menu" opens the kit's own small menu (the game
+//       stops; "RESUME", "RESTART LEVEL"), for scenes without a menu of their own
+// Run-time fields: dead, restarting, fade (0..1), grounded, stance, kills, hits_taken,
+// menu_open.
 #pragma once
 
 #include <string>
@@ -71,6 +75,7 @@ public:
 
     float bullet_time_length = 5;
     float bullet_time_scale = 0.3f;
+    bool built_in_menu = false;
 
     // Run-time state.
     bool dead = false;
@@ -80,9 +85,11 @@ public:
     Stance stance = Stance::stand;
     int32_t kills = 0;
     int32_t hits_taken = 0;
+    bool menu_open = false;
 
     void start() override;
     void update() override;
+    void on_gui(Gui& gui) override;
 
     // Heals within the maximum. Food and drink heal gradually (over about two seconds);
     // anything else at once. The dead are not healed.
@@ -100,6 +107,9 @@ public:
     void stop_bullet_time();
     bool bullet_time_active() const;
     void BulletTime(float real_seconds) { start_bullet_time(real_seconds); }
+    // The built-in menu: the game stands still while it is open.
+    void open_menu();
+    void close_menu();
 
     // What weapons and the game read.
     PlayerInput* input() const;
@@ -158,7 +168,7 @@ private:
     bool fading_ = false;
     bool reload_at_fade_end_ = false;
     bool reload_requested_ = false;
-    bool own_bullet_time_ = false;
+    float scale_before_menu_ = 1;
 };
 
 template <class T>
@@ -189,6 +199,7 @@ void FpsPlayer::describe_fields(ClassBuilder<T>& c) {
     c.field("health_text", &FpsPlayer::health_text);
     c.field("bullet_time_length", &FpsPlayer::bullet_time_length);
     c.field("bullet_time_scale", &FpsPlayer::bullet_time_scale);
+    c.field("built_in_menu", &FpsPlayer::built_in_menu);
     c.field("dead", &FpsPlayer::dead);
     c.field("restarting", &FpsPlayer::restarting);
     c.field("fade", &FpsPlayer::fade);
@@ -197,6 +208,7 @@ void FpsPlayer::describe_fields(ClassBuilder<T>& c) {
                  {{"stand", Stance::stand}, {"crouch", Stance::crouch}, {"prone", Stance::prone}});
     c.field("kills", &FpsPlayer::kills);
     c.field("hits_taken", &FpsPlayer::hits_taken);
+    c.field("menu_open", &FpsPlayer::menu_open);
     c.op("Heal", &FpsPlayer::Heal);
     c.op("RestartLevel", &FpsPlayer::RestartLevel);
     c.op("BulletTime", &FpsPlayer::BulletTime);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
@@ -17,6 +18,7 @@ void Grenade::describe(ClassBuilder<Grenade>& c) {
     c.field("force", &Grenade::force);
     c.field("explosion_sound", &Grenade::explosion_sound);
     c.field("noise_radius", &Grenade::noise_radius);
+    c.field("ground_friction", &Grenade::ground_friction);
     c.field("thrower", &Grenade::thrower);
     c.field("by_player", &Grenade::by_player);
     c.field("exploded", &Grenade::exploded);
@@ -24,6 +26,19 @@ void Grenade::describe(ClassBuilder<Grenade>& c) {
 }
 
 void Grenade::start() { start_sequence(fuse_routine()); }
+
+void Grenade::fixed_update() {
+    auto* body = get_component<Rigidbody>();
+    if (!body || body->is_kinematic || exploded) return;
+    const Vec3 pos = collider_centre(game_object());
+    const float r = game_object().collider ? game_object().collider->radius * transform().lossy_scale().x : 0.06f;
+    RaycastHit hit;
+    if (!Physics::raycast(pos, {0, -1, 0}, r + 0.03f, hit, k_mask_level)) return;
+    float keep = std::max(0.0f, 1 - ground_friction * Time::fixed_delta_time());
+    Vec3 v = body->velocity();
+    body->set_velocity({v.x * keep, v.y, v.z * keep});
+    body->set_angular_velocity(body->angular_velocity() * keep);
+}
 
 Sequence Grenade::fuse_routine() {
     co_await wait_seconds(fuse);

@@ -5,7 +5,9 @@
 //
 // Scene fields (defaults in brackets): fuse [3] s of game time, radius [7] m, damage [160]
 // at the centre, force [14] impulse at the centre, explosion_sound ["explosion"],
-// noise_radius [60] m. Set by the throw: thrower, by_player. Run-time: exploded.
+// noise_radius [60] m, ground_friction [2.5] per second: how fast it stops rolling (the
+// physics has no rolling resistance, and a ball on flat ground would roll for ever).
+// Set by the throw: thrower, by_player. Run-time: exploded.
 #pragma once
 
 #include <string>
@@ -23,12 +25,14 @@ public:
     float force = 14;
     std::string explosion_sound = "explosion";
     float noise_radius = 60;
+    float ground_friction = 2.5f;
     ObjectRef thrower;
     bool by_player = false;
 
     bool exploded = false;
 
     void start() override;
+    void fixed_update() override;
     // Blows up now (once) and removes the grenade at the end of the frame. Returns how
     // many characters and players took damage.
     int explode();

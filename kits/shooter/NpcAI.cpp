@@ -88,7 +88,7 @@ bool NpcAI::can_see(const GameObject& target, const Vec3& target_point) const {
     float dist = d.length();
     if (dist < 1e-4f) return true;
     RaycastHit hit;
-    if (!Physics::raycast(eye, d, dist + 0.5f, hit, k_mask_sight)) return false;
+    if (!raycast_past(game_object(), eye, d, dist + 0.5f, hit, k_mask_sight)) return false;
     return part_of(hit.object, target);
 }
 
@@ -122,7 +122,10 @@ bool NpcAI::find_opponent(Opponent& out) const {
 void NpcAI::perceive() {
     Opponent o;
     if (find_opponent(o)) {
-        if (!target_visible_ || target_.get() != o.object) reaction_left_ = reaction_time;
+        if (!target_visible_ || target_.get() != o.object) {
+            reaction_left_ = reaction_time;
+            first_burst_ = true;
+        }
         target_ = o.object->ref();
         target_point_ = o.point;
         last_known_ = o.object->transform().position();
@@ -269,14 +272,20 @@ void NpcAI::shoot(float dt, const Vec3& target_point) {
     if (burst_left_ <= 0) burst_left_ = std::max(1, burst);
     fire_once(target_point);
     --burst_left_;
+    if (burst_left_ <= 0) first_burst_ = false;
     burst_timer_ = burst_left_ > 0 ? fire_interval : burst_pause * Random::range(0.7f, 1.3f);
 }
 
 void NpcAI::fire_once(const Vec3& target_point) {
     Vec3 eye = eye_position();
-    Vec3 dir = spread_direction((target_point - eye).normalized(), inaccuracy * (moving_ ? 2.0f : 1.0f));
+    // Finite accuracy: worse on the move, against a target on the move, and while still
+    // finding the range.
+    float cone = inaccuracy * (moving_ ? 2.0f : 1.0f) * (first_burst_ ? 1.6f : 1.0f);
+    if (GameObject* t = target_.get())
+        if (auto* p = t->get_component<FpsPlayer>()) cone *= 1 + 0.12f * p->velocity().length();
+    Vec3 dir = spread_direction((target_point - eye).normalized(), cone);
     RaycastHit hit;
-    if (Physics::raycast(eye, dir, attack_range * 1.5f, hit, k_mask_sight)) {
+    if (raycast_past(game_object(), eye, dir, attack_range * 1.5f, hit, k_mask_sight)) {
         GameObject& struck = *hit.object;
         DamageTarget t = find_damage_target(struck);
         // Only the other side is hurt: the player's body, or an opponent's hit zone.
@@ -315,12 +324,14 @@ void NpcAI::turn_towards(const Vec3& point, float dt) {
 Vec3 NpcAI::separation() const {
     Vec3 push;
     Vec3 pos = transform().position();
-    for (NpcAI* other : registry()) {
-        if (other == this || &other->scene() != &scene()) continue;
-        Vec3 d = flat(pos - other->transform().position());
+    auto away_from = [&](const Vec3& other, float space) {
+        Vec3 d = flat(pos - other);
         float l = d.length();
-        if (l > 1e-4f && l < k_personal_space) push += d / l * (1 - l / k_personal_space);
-    }
+        if (l > 1e-4f && l < space) push += d / l * (1 - l / space);
+    };
+    for (NpcAI* other : registry())
+        if (other != this && &other->scene() == &scene()) away_from(other->transform().position(), k_personal_space);
+    if (GameObject* p = player_object()) away_from(p->transform().position(), k_personal_space + 0.4f);
     return push;
 }
 

@@ -19,10 +19,11 @@
 //   walk_speed, run_speed [1.8, 4.0] m/s; turn_speed [300] degrees/s
 //   sight_range [35] m, view_angle [120] degrees (the whole cone), eye_height [1.6] m
 //   hearing_range [45] m (a shot is heard within the lesser of this and its noise radius)
-//   preferred_range [9], attack_range [28] m
-//   damage [7] per hit, fire_interval [0.14] s, burst [3] shots, burst_pause [1.1] s,
-//   inaccuracy [2.5] degrees (cone half-angle, doubled while moving), reaction_time
-//   [0.45] s before the first shot at a new sighting
+//   preferred_range [10], attack_range [28] m
+//   damage [6] per hit, fire_interval [0.14] s, burst [3] shots, burst_pause [1.4] s,
+//   inaccuracy [6] degrees (cone half-angle; doubled while moving itself, wider against a
+//   moving target and for the first burst at a new sighting), reaction_time [0.6] s before
+//   that first burst
 //   search_time [6] s; fire_sound ["gunshot"]
 // Run-time fields: state, saw_target, has_fired, shots_fired.
 #pragma once
@@ -55,14 +56,14 @@ public:
     float view_angle = 120;
     float eye_height = 1.6f;
     float hearing_range = 45;
-    float preferred_range = 9;
+    float preferred_range = 10;
     float attack_range = 28;
-    float damage = 7;
+    float damage = 6;
     float fire_interval = 0.14f;
     int32_t burst = 3;
-    float burst_pause = 1.1f;
-    float inaccuracy = 2.5f;
-    float reaction_time = 0.45f;
+    float burst_pause = 1.4f;
+    float inaccuracy = 6;
+    float reaction_time = 0.6f;
     float search_time = 6;
     std::string fire_sound = "gunshot";
 
@@ -120,6 +121,7 @@ private:
     float perceive_timer_ = 0;
     float reaction_left_ = 0;
     float burst_timer_ = 0;
+    bool first_burst_ = true;
     int32_t burst_left_ = 0;
     float search_left_ = 0;
     float wait_left_ = 0;

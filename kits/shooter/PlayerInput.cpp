@@ -1,7 +1,5 @@
 #include "kits/shooter/PlayerInput.h"
 
-#include <cmath>
-
 #include "kits/touch/TouchInput.h"
 
 namespace rb {
@@ -26,6 +24,18 @@ void dpad(float value, bool& neg_hold, bool& pos_hold, bool& neg_press, bool& po
 }
 
 }  // namespace
+
+void PlayerInput::on_enable() {
+    if (!read_touch_input) return;
+    TouchInput::set_cursor_locked(true);
+    TouchInput::set_cursor_visible(false);
+}
+
+void PlayerInput::on_disable() {
+    if (!read_touch_input) return;
+    TouchInput::set_cursor_locked(false);
+    TouchInput::set_cursor_visible(true);
+}
 
 void PlayerInput::update() {
     if (!read_touch_input) return;

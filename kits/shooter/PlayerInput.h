@@ -73,10 +73,13 @@ public:
     bool xboxDpadUpPress = false;
     bool xboxDpadDownPress = false;
 
-    // Kit scenes only: poll the touch-input kit's named controls every frame. Off when the
-    // game's input component (a subclass with its own mapping) is in charge.
+    // Kit scenes only: poll the touch-input kit's named controls every frame, with the mouse
+    // captured for looking while this is live. Off when the game's input component (a
+    // subclass with its own mapping) is in charge.
     bool read_touch_input = false;
 
+    void on_enable() override;
+    void on_disable() override;
     void update() override;
 
     // The select press for slot 0..9 (false for other numbers).

@@ -118,6 +118,11 @@ DamageTarget find_damage_target(GameObject& struck);
 // The extra factor a hit zone gives: its own multiplier, or `head_multiplier` on a head.
 float hit_zone_factor(const GameObject& struck, float head_multiplier);
 
+// A ray cast that passes through the colliders of `self` (and everything below it): a
+// character looking or shooting from inside its own body.
+bool raycast_past(const GameObject& self, const Vec3& origin, const Vec3& direction, float max_distance,
+                  RaycastHit& hit, uint32_t layer_mask);
+
 // World-space centre of an object's collider, or its position when it has none.
 Vec3 collider_centre(const GameObject& obj);
 // Centre of the box around every active collider at or below `obj` (its position when there

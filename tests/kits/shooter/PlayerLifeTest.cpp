@@ -1,6 +1,8 @@
 // The player's hit points, healing, death with its fade, the restart, and bullet time.
 #include "ShooterFixture.h"
 
+#include "engine/ui/Gui.h"
+
 namespace rb::test {
 namespace {
 
@@ -170,6 +172,31 @@ TEST_F(PlayerLife, BulletTimeEndsWithItsScene) {
     Engine::get().set_scene(std::make_unique<Scene>("Next"));
     EXPECT_FALSE(BulletTime::active());
     EXPECT_FLOAT_EQ(Time::time_scale(), 1);
+}
+
+TEST_F(PlayerLife, TheBuiltInMenuPausesAndItsRestartButtonRestarts) {
+    make();
+    RecordingGui gui;
+    Engine::get().set_gui(&gui);
+    player->built_in_menu = true;
+    bool restarted = false;
+    ShooterHooks::player_restart.push_back([&](FpsPlayer&) { restarted = true; });
+    press(*input, &PlayerInput::pausePress);
+    EXPECT_TRUE(player->menu_open);
+    EXPECT_FLOAT_EQ(Time::time_scale(), 0);
+    gui.press("RESUME");
+    frames(1);
+    EXPECT_FALSE(player->menu_open);
+    EXPECT_FLOAT_EQ(Time::time_scale(), 1);
+    press(*input, &PlayerInput::menuPress);
+    gui.press("RESTART LEVEL");
+    frames(1);
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(player->restarting);
+    EXPECT_FLOAT_EQ(Time::time_scale(), 1);
+    seconds(1.3);
+    EXPECT_EQ(reloads, std::vector<std::string>{"Test"});
+    Engine::get().set_gui(nullptr);
 }
 
 }  // namespace

@@ -154,5 +154,22 @@ TEST_F(PlayerMovement, LookTurnsTheBodyAndClampsThePitch) {
     EXPECT_NEAR(std::asin(aim.y) * k_rad2deg, player->pitch_limit, 0.5f);
 }
 
+// A game's input mapping derives from PlayerInput and is added next to the prefab's own.
+class MappedInput : public PlayerInput {
+public:
+    static void describe(ClassBuilder<MappedInput>& c) { describe_fields(c); }
+};
+
+TEST_F(PlayerMovement, AGamesOwnInputMappingIsTheOneRead) {
+    ClassRegistry::add<MappedInput>("MappedInput");
+    make("", "[0, 0, 0]");
+    auto& mapped = object("/Player")->add_component<MappedInput>();
+    EXPECT_EQ(player->input(), &mapped);
+    mapped.moveY = 1;
+    input->moveY = -1;  // the prefab's plain fields, which nothing writes in a game
+    seconds(1);
+    EXPECT_GT(feet().z, 2.0f);
+}
+
 }  // namespace
 }  // namespace rb::test
