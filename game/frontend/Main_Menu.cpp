@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
+#include "game/data/Coins.h"
 #include "game/data/Keys.h"
 #include "kits/ads/Ads.h"
 #include "kits/loading/SceneLoading.h"
@@ -374,6 +375,27 @@ void Main_Menu::UnlockWeapons() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Coin reward video
+
+void Main_Menu::Rewarded_100Coins() {
+    // Tied to this component: a menu that has gone by the end of the video pays nothing.
+    rb::AdMediation::show_rewarded_video([this](bool completed) { CompleteMethod(completed); }, id());
+}
+
+void Main_Menu::CompleteMethod(bool completed) {
+    if (!completed) return;
+    rb::log_info("coins added");
+    add_coins(k_coin_reward);
+    reward_panal->set_active(true);
+    Prefs::Save();
+}
+
+void Main_Menu::reward_ok() {
+    Sound::play("Button");
+    reward_panal->set_active(false);
+}
+
+// ---------------------------------------------------------------------------------------
 
 void Main_Menu::describe(rb::ClassBuilder<Main_Menu>& c) {
     c.field("LSS", &Main_Menu::LSS)
@@ -446,7 +468,10 @@ void Main_Menu::describe(rb::ClassBuilder<Main_Menu>& c) {
         .op("prevBtn_clicked", &Main_Menu::prevBtn_clicked)
         .op("buyGun_clicked", &Main_Menu::buyGun_clicked)
         .op("Pricebox_ok", &Main_Menu::Pricebox_ok)
-        .op("UnlockWeapons", &Main_Menu::UnlockWeapons);
+        .op("UnlockWeapons", &Main_Menu::UnlockWeapons)
+        .op("Rewarded_100Coins", &Main_Menu::Rewarded_100Coins)
+        .op("CompleteMethod", &Main_Menu::CompleteMethod)
+        .op("reward_ok", &Main_Menu::reward_ok);
 }
 
 }  // namespace game

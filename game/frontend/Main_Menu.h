@@ -8,6 +8,7 @@
 //   panels and links  privacyyesno ... yes
 //   mode and levels   play ... okunlockpass, initialize_LSS
 //   store             nextBtn_clicked ... UnlockWeapons
+//   coin video        Rewarded_100Coins, CompleteMethod, reward_ok
 #pragma once
 
 #include <cstdint>
@@ -94,6 +95,12 @@ public:
     void buyGun_clicked();
     void Pricebox_ok();
     void UnlockWeapons();
+
+    void Rewarded_100Coins();
+    void CompleteMethod(bool completed);  // the rewarded video's answer; not bound to a button
+    void reward_ok();
+
+    static constexpr int32_t k_coin_reward = 50;
 
     // The price of gun n in coins; 0 for gun 1 and for numbers outside the table.
     static int32_t gun_price_of(int32_t n);
