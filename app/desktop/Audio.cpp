@@ -100,12 +100,29 @@ bool AudioOut::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    rate_ = have.freq;
-    channels_ = std::max<int>(1, have.channels);
-    for (const std::string& name : Sound::names())
-        if (const SoundRecipe* r = Sound::recipe(name)) clips_[name] = synthesise(*r, rate_);
+    prepare(have.freq, have.channels);
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+void AudioOut::prepare(int rate, int channels) {
+    lock();
+    rate_ = std::max(rate, 8000);
+    channels_ = std::max(channels, 1);
+    voices_ = {};
+    music_ = nullptr;
+    clips_.clear();
+    for (const std::string& name : Sound::names())
+        if (const SoundRecipe* r = Sound::recipe(name)) clips_[name] = synthesise(*r, rate_);
+    unlock();
+}
+
+void AudioOut::lock() const {
+    if (device_) SDL_LockAudioDevice(device_);
+}
+
+void AudioOut::unlock() const {
+    if (device_) SDL_UnlockAudioDevice(device_);
 }
 
 void AudioOut::close() {
@@ -117,8 +134,8 @@ void AudioOut::close() {
 
 void AudioOut::play_clip(uint32_t handle, const std::string& name, float volume) {
     auto it = clips_.find(name);
-    if (!device_ || it == clips_.end() || it->second.empty()) return;
-    SDL_LockAudioDevice(device_);
+    if (it == clips_.end() || it->second.empty()) return;
+    lock();
     // A free voice, or else the one furthest through its clip (the least missed).
     Voice* v = &voices_[0];
     for (Voice& c : voices_) {
@@ -129,49 +146,42 @@ void AudioOut::play_clip(uint32_t handle, const std::string& name, float volume)
         if (c.pos * v->samples->size() > v->pos * c.samples->size()) v = &c;
     }
     *v = Voice{&it->second, 0, handle, clampf(volume, 0, 1)};
-    SDL_UnlockAudioDevice(device_);
+    unlock();
 }
 
 void AudioOut::set_clip_volume(uint32_t handle, float volume) {
-    if (!device_) return;
-    SDL_LockAudioDevice(device_);
+    lock();
     for (Voice& v : voices_)
         if (v.samples && v.handle == handle) v.volume = clampf(volume, 0, 1);
-    SDL_UnlockAudioDevice(device_);
+    unlock();
 }
 
 void AudioOut::play_music(const std::string& name) {
     auto it = clips_.find(name);
-    if (!device_) return;
-    SDL_LockAudioDevice(device_);
+    lock();
     music_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
     music_pos_ = 0;
-    SDL_UnlockAudioDevice(device_);
+    unlock();
 }
 
 void AudioOut::stop_music() {
-    if (!device_) return;
-    SDL_LockAudioDevice(device_);
+    lock();
     music_ = nullptr;
-    SDL_UnlockAudioDevice(device_);
+    unlock();
 }
 
 void AudioOut::set_gain(float gain) {
-    if (!device_) {
-        gain_ = gain;
-        return;
-    }
-    SDL_LockAudioDevice(device_);
+    lock();
     gain_ = clampf(gain, 0, 1);
-    SDL_UnlockAudioDevice(device_);
+    unlock();
 }
 
 void AudioOut::callback(void* self, Uint8* stream, int len) {
     auto* a = static_cast<AudioOut*>(self);
-    a->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)) / a->channels_);
+    a->render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)) / a->channels_);
 }
 
-void AudioOut::mix(float* out, int frames) {
+void AudioOut::render(float* out, int frames) {
     // About 10 ms to reach a new gain.
     float step = 1.0f / (0.01f * static_cast<float>(rate_));
     for (int i = 0; i < frames; ++i) {

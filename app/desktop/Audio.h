@@ -26,6 +26,10 @@ public:
     // there is no audio device; the game then plays silently.
     bool open();
     void close();
+    // Synthesises the catalogue for this output format; open() does it for the device's.
+    void prepare(int rate, int channels);
+    // Mixes the next `frames` frames (interleaved channels) into `out`: the device callback.
+    void render(float* out, int frames);
 
     void play_clip(uint32_t handle, const std::string& name, float volume) override;
     void set_clip_volume(uint32_t handle, float volume) override;
@@ -35,7 +39,8 @@ public:
 
 private:
     static void callback(void* self, Uint8* stream, int len);
-    void mix(float* out, int frames);
+    void lock() const;
+    void unlock() const;
     struct Voice {
         const std::vector<float>* samples = nullptr;
         size_t pos = 0;

@@ -15,6 +15,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,9 @@ bool parse_clicks(const char* text, std::vector<ScriptedClick>& out) {
     }
     return !out.empty();
 }
+
+// Processor time of the whole process, every thread of the software renderer included.
+double cpu_ms() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 double now_seconds() {
     using namespace std::chrono;
@@ -229,9 +233,11 @@ void Desktop::handle(const SDL_Event& e) {
                 SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 break;
             }
-            if (ui_.editing()) {
-                if (down) ui_.edit_key(e.key.keysym.sym);
-                if (down) break;
+            // A field being typed into keeps the keys from the game; their releases still go
+            // through, so nothing pressed before stays held.
+            if (down && ui_.editing()) {
+                ui_.edit_key(e.key.keysym.sym);
+                break;
             }
             devices_.key(e.key);
             break;
@@ -393,9 +399,11 @@ bool Desktop::write_screenshot() {
 void Desktop::report(const FrameStats& s, const std::string& what) const {
     if (s.count() < 30) return;  // too few frames to say anything
     char buf[320];
-    std::snprintf(buf, sizeof buf, "frame time %s over %llu frames at %dx%d: mean %.2f ms, p99 %.2f ms, max %.2f ms (%s)",
+    std::snprintf(buf, sizeof buf,
+                  "frame time %s over %llu frames at %dx%d: mean %.2f ms, p99 %.2f ms, max %.2f ms; processor %.2f ms "
+                  "a frame over all threads (%s)",
                   what.c_str(), static_cast<unsigned long long>(s.count()), win_w_, win_h_, s.mean_ms(),
-                  s.percentile_ms(0.99), s.max_ms(), gl_renderer_.c_str());
+                  s.percentile_ms(0.99), s.max_ms(), s.mean_cpu_ms(), gl_renderer_.c_str());
     log_info(buf);
 }
 
@@ -416,19 +424,20 @@ int Desktop::run() {
     const bool shot = !opt_.screenshot.empty();
     const int last_frame = opt_.frames >= 0 ? opt_.frames : shot ? k_default_shot_frames : -1;
     bool shot_ok = true;
-    double prev = now_seconds();
+    double prev = now_seconds(), prev_cpu = cpu_ms();
     int scene_frames = 0;
     for (int frame = 0; !eng.quit_requested(); ++frame) {
-        double start = now_seconds();
+        double start = now_seconds(), cpu = cpu_ms();
         double dt = shot ? k_headless_frame : std::min(start - prev, k_max_frame_dt);
-        double ms = (start - prev) * 1000.0;
+        double ms = (start - prev) * 1000.0, frame_cpu = cpu - prev_cpu;
         prev = start;
+        prev_cpu = cpu;
         if (frame > k_warmup_frames) {
-            stats_.add(ms);
+            stats_.add(ms, frame_cpu);
             if (opt_.fps) stats_.add_recent(ms, start);
         }
         // The first frames of a scene (its load, first uploads) stay out of its own figures.
-        if (++scene_frames > k_warmup_frames) scene_stats_.add(ms);
+        if (++scene_frames > k_warmup_frames) scene_stats_.add(ms, frame_cpu);
         inject_clicks(frame);
         ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
         SDL_Event e;
@@ -462,8 +471,9 @@ int Desktop::run() {
             scene_name_ = scene ? scene->name() : "no scene";
             scene_frames = 0;
         }
-        renderer_.draw(scene, fb_w, fb_h, fonts_.largest());
-        ui_.draw(scene, ImGui::GetBackgroundDrawList());
+        ui_.layout(scene);
+        renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
+        ui_.draw(ImGui::GetBackgroundDrawList());
         touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
         draw_overlay();
         ImGui::Render();

@@ -6,8 +6,9 @@
 
 namespace rb::desktop {
 
-void FrameStats::add(double ms) {
+void FrameStats::add(double ms, double cpu_ms) {
     if (!(ms >= 0)) return;
+    if (cpu_ms > 0) sum_cpu_ms_ += cpu_ms;
     int bin = std::min(k_bins - 1, static_cast<int>(ms / k_bin_ms));
     ++bins_[bin];
     ++count_;

@@ -17,7 +17,6 @@ struct Mat4 {
     float& at(int row, int col) { return m[col * 4 + row]; }
     float at(int row, int col) const { return m[col * 4 + row]; }
     Mat4 operator*(const Mat4& o) const;
-    Vec3 transform_point(const Vec3& p) const;  // with the perspective divide
 
     // Translation * rotation * scale.
     static Mat4 trs(const Vec3& t, const Quat& r, const Vec3& s);
@@ -25,7 +24,6 @@ struct Mat4 {
     static Mat4 view(const Vec3& pos, const Quat& rot);
     // Camera space (+Z forward) to GL clip space.
     static Mat4 perspective(float fov_y_deg, float aspect, float near_clip, float far_clip);
-    Mat4 inverse() const;
 };
 
 // Compiles and links a program; on failure logs the driver's message and returns 0.

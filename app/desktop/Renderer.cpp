@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <imgui.h>
+#include <string>
 
 #include "app/desktop/Primitives.h"
 #include "app/desktop/Utf8.h"
@@ -14,50 +15,68 @@ namespace rb::desktop {
 
 namespace {
 
-const char* k_lit_vs = R"(#version 330 core
+// Lit meshes. Ambient and directional light are Lambert per vertex (exact on flat faces,
+// smooth on round ones) so the common case costs the software renderer little per pixel;
+// the variants with POINT_LIGHTS > 0 add that many point lights per pixel, for an object
+// within their reach (a fixed count, so the software renderer runs no loop per pixel).
+const char* k_lit_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal;
-out vec3 v_world;
-out vec3 v_normal;
-void main() {
-    vec4 w = u_model * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    v_normal = u_normal * a_normal;
-    gl_Position = u_view_proj * w;
-}
-)";
-
-const char* k_lit_fs = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-uniform vec4 u_color;
 uniform vec3 u_ambient;
 uniform int u_dir_count;
 uniform vec3 u_dir[4];
 uniform vec3 u_dir_color[4];
-uniform int u_point_count;
-uniform vec4 u_point[8];
-uniform vec3 u_point_color[8];
+out vec3 v_world;
+out vec3 v_normal;
+out vec3 v_front;  // light on the side the normal faces
+out vec3 v_back;   // and on the other (two-sided meshes)
+vec3 light_for(vec3 n) {
+    // A touch more ambient from above keeps the unlit faces of a box apart.
+    vec3 l = u_ambient * (0.9 + 0.25 * n.y);
+    for (int i = 0; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
+    return l;
+}
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(u_normal * a_normal);
+    v_world = w.xyz;
+    v_normal = n;
+    v_front = light_for(n);
+    v_back = light_for(-n);
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* k_lit_fs = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_front;
+in vec3 v_back;
+uniform vec4 u_color;
 uniform bool u_two_sided;
 uniform vec3 u_eye;
 uniform vec3 u_fog;        // start, end, on
 uniform vec3 u_fog_color;
+#if POINT_LIGHTS > 0
+uniform vec4 u_point[POINT_LIGHTS];  // position, range
+uniform vec3 u_point_color[POINT_LIGHTS];
+#endif
 out vec4 o_color;
 void main() {
-    vec3 n = normalize(v_normal);
-    if (u_two_sided && !gl_FrontFacing) n = -n;
-    // A touch more ambient from above keeps unlit faces of a box apart.
-    vec3 light = u_ambient * (0.9 + 0.25 * n.y);
-    for (int i = 0; i < u_dir_count; ++i) light += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
-    for (int i = 0; i < u_point_count; ++i) {
+    bool back = u_two_sided && !gl_FrontFacing;
+    vec3 light = back ? v_back : v_front;
+#if POINT_LIGHTS > 0
+    vec3 n = normalize(back ? -v_normal : v_normal);
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
         vec3 d = u_point[i].xyz - v_world;
         float dist = length(d);
         float att = clamp(1.0 - dist / u_point[i].w, 0.0, 1.0);
         light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
     }
+#endif
     vec3 c = u_color.rgb * light;
     if (u_fog.z > 0.5) {
         float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
@@ -68,17 +87,23 @@ void main() {
 )";
 
 const char* k_sky_vs = R"(#version 330 core
+uniform vec3 u_ray_x;  // world direction per unit of NDC x, y, and the view's forward
+uniform vec3 u_ray_y;
+uniform vec3 u_ray_z;
 out vec2 v_ndc;
+out vec3 v_ray;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     v_ndc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // A perspective view ray is linear across the screen, so it interpolates exactly.
+    v_ray = u_ray_z + p.x * u_ray_x + p.y * u_ray_y;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: drawn only where nothing else is
 }
 )";
 
 const char* k_sky_fs = R"(#version 330 core
 in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+in vec3 v_ray;
 uniform bool u_has_view;
 uniform vec3 u_top;
 uniform vec3 u_bottom;
@@ -88,10 +113,7 @@ out vec4 o_color;
 void main() {
     float t;
     if (u_has_view) {
-        vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-        vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-        vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-        float up = clamp(dir.y, 0.0, 1.0);
+        float up = clamp(normalize(v_ray).y, 0.0, 1.0);
         t = 1.0 - (1.0 - up) * (1.0 - up);
     } else {
         t = v_ndc.y * 0.5 + 0.5;
@@ -157,10 +179,9 @@ void normal_matrix(const Quat& r, const Vec3& s, float out[9]) {
 Renderer::~Renderer() { shutdown(); }
 
 bool Renderer::init() {
-    lit_ = build_program("lit", k_lit_vs, k_lit_fs);
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
-    if (!lit_ || !sky_ || !text_) return false;
+    if (!lit_program(0) || !sky_ || !text_) return false;
     glGenVertexArrays(1, &empty_vao_);
     for (MeshShape s : {MeshShape::box, MeshShape::sphere, MeshShape::capsule, MeshShape::cylinder, MeshShape::plane,
                         MeshShape::cone})
@@ -188,9 +209,35 @@ void Renderer::shutdown() {
     if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
     if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
-    for (GLuint* p : {&lit_, &sky_, &text_})
+    for (Lit& l : lit_) {
+        if (l.program) glDeleteProgram(l.program);
+        l = Lit{};
+    }
+    for (GLuint* p : {&sky_, &text_})
         if (*p) glDeleteProgram(*p);
-    lit_ = sky_ = text_ = empty_vao_ = text_vao_ = text_vbo_ = 0;
+    sky_ = text_ = empty_vao_ = text_vao_ = text_vbo_ = 0;
+}
+
+const Renderer::Lit* Renderer::lit_program(int points) {
+    Lit& l = lit_[points];
+    if (l.program) return &l;
+    if (l.failed) return points ? lit_program(0) : nullptr;
+    // Built when first needed: most scenes use one or two of the variants.
+    std::string head = "#version 330 core\n#define POINT_LIGHTS " + std::to_string(points) + "\n";
+    std::string name = "lit (" + std::to_string(points) + " point lights)";
+    l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + k_lit_fs).c_str());
+    if (!l.program) {
+        l.failed = true;
+        return points ? lit_program(0) : nullptr;
+    }
+    l.points = points;
+    l.u_model = loc(l.program, "u_model");
+    l.u_normal = loc(l.program, "u_normal");
+    l.u_color = loc(l.program, "u_color");
+    l.u_two = loc(l.program, "u_two_sided");
+    l.u_point = loc(l.program, "u_point");
+    l.u_point_color = loc(l.program, "u_point_color");
+    return &l;
 }
 
 Renderer::GpuMesh Renderer::upload(const Geometry& g) {
@@ -239,8 +286,8 @@ const Renderer::GpuMesh* Renderer::mesh_for(const GameObject& o) {
     return c.mesh.count ? &c.mesh : nullptr;
 }
 
-void Renderer::gather_lights(const Scene& scene, const Vec3& eye) {
-    lights_.dir_count = lights_.point_count = 0;
+void Renderer::gather_lights(const Scene& scene) {
+    lights_.dir_count = 0;
     points_.clear();
     bool any = false;
     scene.for_each_object([&](GameObject& o) {
@@ -258,11 +305,8 @@ void Renderer::gather_lights(const Scene& scene, const Vec3& eye) {
                 d[0] = to_light.x; d[1] = to_light.y; d[2] = to_light.z;
                 float* k = &lights_.dir_color[i * 3];
                 k[0] = col.r; k[1] = col.g; k[2] = col.b;
-            } else {
-                Vec3 p = o.transform().position();
-                float range = std::max(l->range, 0.01f);
-                // The nearest and strongest few light the view; the rest are too far to tell.
-                points_.push_back({p, col, range, distance(p, eye) / (range * std::max(l->intensity, 0.01f))});
+            } else if (l->intensity > 0 && l->range > 0) {
+                points_.push_back({o.transform().position(), col, l->range});
             }
         }
     });
@@ -273,14 +317,35 @@ void Renderer::gather_lights(const Scene& scene, const Vec3& eye) {
         lights_.dir[0] = d.x; lights_.dir[1] = d.y; lights_.dir[2] = d.z;
         lights_.dir_color[0] = lights_.dir_color[1] = lights_.dir_color[2] = 0.8f;
     }
-    std::sort(points_.begin(), points_.end(), [](const PointCandidate& a, const PointCandidate& b) { return a.score < b.score; });
-    for (const PointCandidate& p : points_) {
-        if (lights_.point_count == 8) break;
-        int i = lights_.point_count++;
-        float* d = &lights_.point[i * 4];
-        d[0] = p.pos.x; d[1] = p.pos.y; d[2] = p.pos.z; d[3] = p.range;
-        float* k = &lights_.point_color[i * 3];
-        k[0] = p.color.r; k[1] = p.color.g; k[2] = p.color.b;
+}
+
+void Renderer::pick_points(DrawItem& item, const Vec3& p, const Vec3& scale, bool unbounded) const {
+    item.point_count = 0;
+    if (points_.empty()) return;
+    // The unit shapes fit in a sphere of radius 1 (the capsule's and cylinder's half height);
+    // content triangles can lie anywhere around their origin.
+    float radius = unbounded ? 1e6f : std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    float gap[k_max_points];  // how far inside each picked light's reach the object is
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const PointLight& l = points_[i];
+        float d = distance(p, l.pos);
+        float inside = radius + l.range - d;
+        if (inside <= 0) continue;
+        // Keep the lights the object is deepest inside; a full list drops its weakest.
+        int n = item.point_count;
+        if (n == k_max_points) {
+            if (inside <= gap[n - 1]) continue;
+            --n;
+        }
+        int at = n;
+        while (at > 0 && gap[at - 1] < inside) {
+            gap[at] = gap[at - 1];
+            item.points[at] = item.points[at - 1];
+            --at;
+        }
+        gap[at] = inside;
+        item.points[at] = static_cast<uint16_t>(i);
+        item.point_count = static_cast<uint8_t>(n + 1);
     }
 }
 
@@ -290,7 +355,7 @@ void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& 
     glUniform3f(loc(p, "u_fog_color"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
 }
 
-void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font) {
+void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden) {
     ++frame_;
     draw_calls_ = 0;
     if (scene != cached_scene_) {
@@ -305,10 +370,11 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font) {
     glDepthMask(GL_TRUE);
     glClearColor(render_.sky_bottom.r, render_.sky_bottom.g, render_.sky_bottom.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (hidden) return;
 
     Camera* cam = scene ? Camera::current(*scene) : nullptr;
     if (!cam || fb_w <= 0 || fb_h <= 0) {
-        draw_sky(scene, nullptr);
+        draw_sky(nullptr);
         return;
     }
     const Transform& ct = cam->transform();
@@ -316,11 +382,12 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font) {
     float aspect = static_cast<float>(fb_w) / static_cast<float>(fb_h);
     float near_clip = std::max(cam->near_clip, 0.001f);
     float far_clip = std::max(cam->far_clip, near_clip * 2);
-    Mat4 view_proj = Mat4::perspective(cam->field_of_view, aspect, near_clip, far_clip) * Mat4::view(eye, ct.rotation());
-    Mat4 inv = view_proj.inverse();
-    draw_sky(scene, &inv);
+    Quat rot = ct.rotation();
+    Mat4 view_proj = Mat4::perspective(cam->field_of_view, aspect, near_clip, far_clip) * Mat4::view(eye, rot);
+    float ty = std::tan(clampf(cam->field_of_view, 1.0f, 179.0f) * k_deg2rad * 0.5f);
+    SkyView sky{rot * Vec3{ty * aspect, 0, 0}, rot * Vec3{0, ty, 0}, rot * Vec3{0, 0, 1}};
 
-    gather_lights(*scene, eye);
+    gather_lights(*scene);
     opaque_.clear();
     blended_.clear();
     scene->for_each_object([&](GameObject& o) {
@@ -332,8 +399,10 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font) {
         Vec3 p = t.position();
         Quat r = t.rotation();
         Vec3 s = t.lossy_scale();
-        DrawItem item{m, Mat4::trs(p, r, s), {}, o.mesh->color, o.mesh->shape == MeshShape::triangles, distance(p, eye)};
+        bool tri = o.mesh->shape == MeshShape::triangles;
+        DrawItem item{m, Mat4::trs(p, r, s), {}, o.mesh->color, tri, distance(p, eye), 0, {}};
         normal_matrix(r, s, item.normal);
+        pick_points(item, p, s, tri);
         (item.color.a < 0.999f ? blended_ : opaque_).push_back(item);
     });
     // Evict triangle meshes whose objects have gone.
@@ -345,18 +414,23 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font) {
             ++it;
         }
     }
-    draw_meshes(view_proj, eye);
+    draw_meshes(view_proj, eye, &sky);
     if (font) draw_texts(*scene, view_proj, eye, font);
 }
 
-void Renderer::draw_sky(const Scene* scene, const Mat4* inv_view_proj) {
-    (void)scene;
-    glDisable(GL_DEPTH_TEST);
+void Renderer::draw_sky(const SkyView* view) {
+    // Behind everything opaque: the depth test leaves only the pixels nothing covered.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glUseProgram(sky_);
-    glUniformMatrix4fv(loc(sky_, "u_inv_view_proj"), 1, GL_FALSE, inv_view_proj ? inv_view_proj->m : Mat4{}.m);
-    glUniform1i(loc(sky_, "u_has_view"), inv_view_proj ? 1 : 0);
+    Vec3 x = view ? view->x : Vec3{}, y = view ? view->y : Vec3{}, z = view ? view->z : Vec3{0, 0, 1};
+    glUniform3f(loc(sky_, "u_ray_x"), x.x, x.y, x.z);
+    glUniform3f(loc(sky_, "u_ray_y"), y.x, y.y, y.z);
+    glUniform3f(loc(sky_, "u_ray_z"), z.x, z.y, z.z);
+    glUniform1i(loc(sky_, "u_has_view"), view ? 1 : 0);
     glUniform3f(loc(sky_, "u_top"), render_.sky_top.r, render_.sky_top.g, render_.sky_top.b);
     glUniform3f(loc(sky_, "u_bottom"), render_.sky_bottom.r, render_.sky_bottom.g, render_.sky_bottom.b);
     glUniform1i(loc(sky_, "u_fog"), render_.fog ? 1 : 0);
@@ -364,35 +438,52 @@ void Renderer::draw_sky(const Scene* scene, const Mat4* inv_view_proj) {
     glBindVertexArray(empty_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++draw_calls_;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
-void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye) {
+void Renderer::use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye) {
+    glUseProgram(l.program);
+    glUniformMatrix4fv(loc(l.program, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+    glUniform3f(loc(l.program, "u_ambient"), render_.ambient.r, render_.ambient.g, render_.ambient.b);
+    glUniform1i(loc(l.program, "u_dir_count"), lights_.dir_count);
+    glUniform3fv(loc(l.program, "u_dir"), 4, lights_.dir);
+    glUniform3fv(loc(l.program, "u_dir_color"), 4, lights_.dir_color);
+    set_fog_uniforms(l.program, render_, eye);
+}
+
+void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    glUseProgram(lit_);
-    glUniformMatrix4fv(loc(lit_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
-    glUniform3f(loc(lit_, "u_ambient"), render_.ambient.r, render_.ambient.g, render_.ambient.b);
-    glUniform1i(loc(lit_, "u_dir_count"), lights_.dir_count);
-    glUniform3fv(loc(lit_, "u_dir"), 4, lights_.dir);
-    glUniform3fv(loc(lit_, "u_dir_color"), 4, lights_.dir_color);
-    glUniform1i(loc(lit_, "u_point_count"), lights_.point_count);
-    glUniform4fv(loc(lit_, "u_point"), 8, lights_.point);
-    glUniform3fv(loc(lit_, "u_point_color"), 8, lights_.point_color);
-    set_fog_uniforms(lit_, render_, eye);
-    GLint u_model = loc(lit_, "u_model"), u_normal = loc(lit_, "u_normal"), u_color = loc(lit_, "u_color"),
-          u_two = loc(lit_, "u_two_sided");
 
     auto draw_list = [&](const std::vector<DrawItem>& items) {
         const GpuMesh* bound = nullptr;
+        const Lit* lit = nullptr;
         for (const DrawItem& d : items) {
+            if (!lit || lit->points != d.point_count) {
+                const Lit* want = lit_program(d.point_count);
+                if (!want) continue;
+                if (want != lit) use_lit(*want, view_proj, eye);
+                lit = want;
+            }
             if (d.two_sided) glDisable(GL_CULL_FACE);
             else glEnable(GL_CULL_FACE);
-            glUniform1i(u_two, d.two_sided ? 1 : 0);
-            glUniformMatrix4fv(u_model, 1, GL_FALSE, d.model.m);
-            glUniformMatrix3fv(u_normal, 1, GL_FALSE, d.normal);
-            glUniform4f(u_color, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform1i(lit->u_two, d.two_sided ? 1 : 0);
+            glUniformMatrix4fv(lit->u_model, 1, GL_FALSE, d.model.m);
+            glUniformMatrix3fv(lit->u_normal, 1, GL_FALSE, d.normal);
+            glUniform4f(lit->u_color, d.color.r, d.color.g, d.color.b, d.color.a);
+            if (lit->points > 0) {
+                float pos[k_max_points * 4], col[k_max_points * 3];
+                for (int i = 0; i < lit->points; ++i) {
+                    const PointLight& l = points_[d.points[i]];
+                    pos[i * 4] = l.pos.x; pos[i * 4 + 1] = l.pos.y; pos[i * 4 + 2] = l.pos.z; pos[i * 4 + 3] = l.range;
+                    col[i * 3] = l.color.r; col[i * 3 + 1] = l.color.g; col[i * 3 + 2] = l.color.b;
+                }
+                glUniform4fv(lit->u_point, lit->points, pos);
+                glUniform3fv(lit->u_point_color, lit->points, col);
+            }
             if (bound != d.mesh) {
                 glBindVertexArray(d.mesh->vao);
                 bound = d.mesh;
@@ -401,10 +492,13 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye) {
             ++draw_calls_;
         }
     };
-    // Grouping by mesh saves rebinding; the order of opaque draws does not matter.
-    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // Grouping by program and mesh saves switches; the order of opaque draws does not matter.
+    std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.point_count != b.point_count ? a.point_count < b.point_count : a.mesh < b.mesh;
+    });
     glDisable(GL_BLEND);
     draw_list(opaque_);
+    draw_sky(sky);
     if (!blended_.empty()) {
         std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);

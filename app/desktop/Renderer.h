@@ -1,8 +1,8 @@
 // The 3D view: the scene's sky, its meshes lit by its lights (Lambert, with ambient and
 // distance fog) and its Text3D labels, through the active camera.
 //
-// Three small programs: the sky (a full-screen gradient), lit meshes, and world-space text
-// from the UI font atlas. Primitive meshes are built once; triangle meshes are uploaded when
+// Small programs: the sky (a gradient behind everything), lit meshes (with and without
+// point lights), and world-space text from the UI font atlas. Primitive meshes are built once; triangle meshes are uploaded when
 // first seen and kept while their object lives.
 #pragma once
 
@@ -33,8 +33,9 @@ public:
     void shutdown();
 
     // Draws the scene (or only a sky when there is no scene or camera) into the current
-    // framebuffer of fb_w x fb_h pixels. `font` draws Text3D; null skips it.
-    void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font);
+    // framebuffer of fb_w x fb_h pixels. `font` draws Text3D; null skips it. `hidden`: the
+    // UI covers the whole view this frame, so only the buffers are cleared.
+    void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false);
 
     size_t last_draw_calls() const { return draw_calls_; }
 
@@ -49,6 +50,7 @@ private:
         size_t size = 0;
         uint64_t used = 0;
     };
+    static constexpr int k_max_points = 4;  // point lights on one object
     struct DrawItem {
         const GpuMesh* mesh;
         Mat4 model;
@@ -56,18 +58,38 @@ private:
         Color color;
         bool two_sided;
         float depth;  // distance to the camera, for sorting the see-through ones
+        uint8_t point_count;
+        uint16_t points[k_max_points];  // into points_, the ones the object is deepest in
     };
-
+    // One lit program per number of point lights, built on first use.
+    struct Lit {
+        GLuint program = 0;
+        int points = 0;
+        bool failed = false;
+        GLint u_model = -1, u_normal = -1, u_color = -1, u_two = -1, u_point = -1, u_point_color = -1;
+    };
+    struct PointLight {
+        Vec3 pos;
+        Color color;  // times intensity
+        float range;
+    };
+    struct SkyView {
+        Vec3 x, y, z;  // the world view ray per unit of NDC x and y, and at the centre
+    };
     GpuMesh upload(const struct Geometry& g);
     static void release(GpuMesh& m);
     const GpuMesh* mesh_for(const GameObject& o);
-    void gather_lights(const Scene& scene, const Vec3& eye);
-    void draw_sky(const Scene* scene, const Mat4* inv_view_proj);
-    void draw_meshes(const Mat4& view_proj, const Vec3& eye);
+    void gather_lights(const Scene& scene);
+    const Lit* lit_program(int points);
+    void pick_points(DrawItem& item, const Vec3& position, const Vec3& scale, bool unbounded) const;
+    void use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye);
+    void draw_sky(const SkyView* view);  // null: a plain top-to-bottom gradient
+    void draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky);
     void draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3& eye, ImFont* font);
     void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye);
 
-    GLuint lit_ = 0, sky_ = 0, text_ = 0;
+    Lit lit_[k_max_points + 1];
+    GLuint sky_ = 0, text_ = 0;
     GLuint empty_vao_ = 0;
     GLuint text_vao_ = 0, text_vbo_ = 0;
     size_t text_vbo_capacity_ = 0;
@@ -80,17 +102,10 @@ private:
     std::vector<DrawItem> opaque_, blended_;
     std::vector<float> text_vertices_;
     struct Lights {
-        int dir_count = 0, point_count = 0;
+        int dir_count = 0;
         float dir[4 * 3], dir_color[4 * 3];
-        float point[8 * 4], point_color[8 * 3];
     } lights_;
-    struct PointCandidate {
-        Vec3 pos;
-        Color color;
-        float range;
-        float score;
-    };
-    std::vector<PointCandidate> points_;
+    std::vector<PointLight> points_;  // every live point light this frame
     RenderSettings render_;
     size_t draw_calls_ = 0;
 };

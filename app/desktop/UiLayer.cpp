@@ -71,7 +71,7 @@ size_t last_char_len(const std::string& s) {
 // Side views of the six guns of the store ("gun_g1" ... "gun_g6"), in icon space: -1..1,
 // y up, the muzzle to the right.
 template <class Point>
-void draw_gun(ImDrawList* dl, char which, Point P, ImU32 col) {
+void draw_gun(ImDrawList* dl, char which, Point P, ImU32 col, float stroke) {
     auto box = [&](float x0, float y0, float x1, float y1) { dl->AddRectFilled(P(x0, y1), P(x1, y0), col); };
     auto quad = [&](ImVec2 a, ImVec2 b, ImVec2 c, ImVec2 d) {
         ImVec2 q[] = {a, b, c, d};
@@ -79,9 +79,9 @@ void draw_gun(ImDrawList* dl, char which, Point P, ImU32 col) {
     };
     switch (which) {
         case '1':  // pistol
-            box(-0.7f, 0.05f, 0.6f, 0.4f);
-            quad(P(-0.62f, 0.05f), P(-0.25f, 0.05f), P(-0.35f, -0.75f), P(-0.72f, -0.7f));
-            box(-0.25f, -0.05f, 0.0f, 0.05f);
+            box(-0.5f, 0.1f, 0.5f, 0.45f);
+            quad(P(-0.45f, 0.1f), P(-0.12f, 0.1f), P(-0.22f, -0.85f), P(-0.55f, -0.8f));
+            dl->AddRect(P(-0.14f, 0.1f), P(0.12f, -0.2f), col, 0, 0, stroke);
             break;
         case '2':  // carbine
             box(-0.6f, -0.05f, 0.35f, 0.22f);
@@ -245,6 +245,8 @@ void UiLayer::end_edit() {
 }
 
 void UiLayer::forget() {
+    entries_.clear();
+    first_shown_ = 0;
     targets_.clear();
     next_targets_.clear();
     hovered_ = pressed_ = ObjectRef{};
@@ -257,25 +259,55 @@ void UiLayer::forget() {
 // ---------------------------------------------------------------------------------------
 // Drawing
 
-void UiLayer::draw(const Scene* scene, ImDrawList* dl) {
-    next_targets_.clear();
+void UiLayer::layout(const Scene* scene) {
+    entries_.clear();
+    first_shown_ = 0;
     if (scene) {
         CanvasRect full = fit_.full();
         for (GameObject* root : scene->roots())
-            if (root->active_self()) visit(*root, full, dl);
+            if (root->active_self()) visit(*root, full);
     }
+    // An opaque image over the whole window hides everything drawn before it (and the 3D
+    // view): the software renderer is spared whole screens of fill that no one would see.
+    CanvasRect full = fit_.full();
+    for (size_t i = entries_.size(); i-- > 0;) {
+        const Entry& e = entries_[i];
+        if (e.rect.x0 > full.x0 || e.rect.y0 > full.y0 || e.rect.x1 < full.x1 || e.rect.y1 < full.y1) continue;
+        auto* img = live<Image>(*e.object);
+        if (!img || img->color.a < 0.999f || img->fill_amount < 1 || live<Button>(*e.object) ||
+            (!img->icon.empty() && icon_is_object(img->icon)))
+            continue;
+        first_shown_ = i;
+        break;
+    }
+}
+
+bool UiLayer::covers_screen() const {
+    if (entries_.empty()) return false;
+    if (first_shown_ > 0) return true;
+    // The first entry itself may be the cover.
+    const Entry& e = entries_.front();
+    CanvasRect full = fit_.full();
+    auto* img = live<Image>(*e.object);
+    return img && img->color.a >= 0.999f && img->fill_amount >= 1 && !live<Button>(*e.object) &&
+           !(!img->icon.empty() && icon_is_object(img->icon)) && e.rect.x0 <= full.x0 && e.rect.y0 <= full.y0 &&
+           e.rect.x1 >= full.x1 && e.rect.y1 >= full.y1;
+}
+
+void UiLayer::draw(ImDrawList* dl) {
+    next_targets_.clear();
+    for (size_t i = first_shown_; i < entries_.size(); ++i) draw_object(*entries_[i].object, entries_[i].rect, dl);
     std::swap(targets_, next_targets_);
 }
 
-void UiLayer::visit(GameObject& o, const CanvasRect& parent, ImDrawList* dl) {
+void UiLayer::visit(GameObject& o, const CanvasRect& parent) {
     CanvasRect r = o.rect ? layout_rect(parent, *o.rect) : parent;
-    draw_object(o, r, dl);
+    if (!o.components().empty()) entries_.push_back({&o, r});
     for (GameObject* c : o.children())
-        if (c->active_self()) visit(*c, r, dl);
+        if (c->active_self()) visit(*c, r);
 }
 
 void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl) {
-    if (o.components().empty()) return;
     ImVec2 a{wx(r.x0), wy(r.y1)}, b{wx(r.x1), wy(r.y0)};
     float s = fit_.scale;
     bool target = false;
@@ -493,7 +525,7 @@ void UiLayer::draw_icon(ImDrawList* dl, const std::string& icon, const CanvasRec
         dl->AddCircleFilled(c, h * 0.95f, col);
         dl->AddCircle(c, h * 0.62f, IM_COL32(0, 0, 0, 120), 0, lw * 0.8f);
     } else if (icon == "gun" || icon.starts_with("gun_g")) {
-        draw_gun(dl, icon == "gun" ? '1' : icon.back(), P, col);
+        draw_gun(dl, icon == "gun" ? '1' : icon.back(), P, col, std::max(1.5f, hy * 0.08f));
     } else if (icon == "ammo") {
         for (float x : {-0.55f, 0.0f, 0.55f}) {
             dl->AddRectFilled(P(x - 0.17f, 0.3f), P(x + 0.17f, -0.85f), col);

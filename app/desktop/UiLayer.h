@@ -54,8 +54,12 @@ public:
     // True when the last laid-out frame has a widget under this window point.
     bool hit(float x, float y) const;
 
-    // Lays out and draws the scene's UI for this frame.
-    void draw(const Scene* scene, ImDrawList* dl);
+    // Lays out the scene's UI for this frame, then draws it. Between the two the scene must
+    // not change.
+    void layout(const Scene* scene);
+    // After layout(): an opaque image hides the whole window, so the 3D view need not be drawn.
+    bool covers_screen() const;
+    void draw(ImDrawList* dl);
     // Drops every reference into the scene (it is ending).
     void forget();
 
@@ -64,7 +68,11 @@ private:
         ObjectRef object;
         CanvasRect rect;
     };
-    void visit(GameObject& o, const CanvasRect& parent, ImDrawList* dl);
+    struct Entry {
+        GameObject* object;  // valid from layout() to draw() of one frame
+        CanvasRect rect;
+    };
+    void visit(GameObject& o, const CanvasRect& parent);
     void draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl);
     void draw_text(ImDrawList* dl, const CanvasRect& r, const std::string& text, float ref_size, unsigned col,
                    int align);
@@ -78,6 +86,8 @@ private:
 
     const Fonts& fonts_;
     CanvasFit fit_;
+    std::vector<Entry> entries_;  // every object with components, in drawing order
+    size_t first_shown_ = 0;      // entries before it lie under an opaque full-window image
     std::vector<Target> targets_, next_targets_;  // hit targets in drawing order
     ObjectRef hovered_, pressed_;
     ObjectRef focused_;  // the input field taking the keyboard

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "app/desktop/Audio.h"
 
@@ -61,6 +63,74 @@ TEST(DesktopAudio, NotesFollowTheTempoWithRestsSilent) {
     SoundRecipe empty = tone(Waveform::sine, 1);
     empty.duration = 0;
     EXPECT_TRUE(synthesise(empty, k_rate).empty());
+}
+
+// The mixer as the device callback runs it, on the fixture catalogue (a "Button" clip and
+// the "Battle" music).
+class DesktopMixer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* src = std::getenv("RB_SOURCE_DIR");
+        ASSERT_NE(src, nullptr);
+        ASSERT_TRUE(Sound::load_catalogue(std::string(src) + "/tests/fixtures/desktop/sounds.yaml"));
+        out.prepare(k_rate, 2);
+        button = synthesise(*Sound::recipe("Button"), k_rate);
+        battle = synthesise(*Sound::recipe("Battle"), k_rate);
+        ASSERT_FALSE(button.empty());
+        ASSERT_FALSE(battle.empty());
+    }
+    void TearDown() override { Sound::reset(); }
+    // Renders n frames, returning the left channel (and checking the right one matches).
+    std::vector<float> render(size_t n) {
+        std::vector<float> stereo(n * 2);
+        out.render(stereo.data(), static_cast<int>(n));
+        std::vector<float> left(n);
+        for (size_t i = 0; i < n; ++i) {
+            left[i] = stereo[i * 2];
+            EXPECT_EQ(stereo[i * 2], stereo[i * 2 + 1]);
+        }
+        return left;
+    }
+    AudioOut out;
+    std::vector<float> button, battle;
+};
+
+TEST_F(DesktopMixer, PlaysAClipOnceAtItsVolume) {
+    out.play_clip(7, "Button", 1);
+    std::vector<float> got = render(button.size() + 100);
+    for (size_t i = 0; i < button.size(); i += 97) ASSERT_FLOAT_EQ(got[i], button[i]) << i;
+    EXPECT_EQ(peak(got, button.size()), 0.0f);  // over, and its voice free again
+
+    out.play_clip(8, "Button", 1);
+    out.set_clip_volume(8, 0.5f);
+    out.set_clip_volume(99, 0);  // a handle that is not playing changes nothing
+    got = render(button.size());
+    for (size_t i = 0; i < button.size(); i += 97) ASSERT_NEAR(got[i], button[i] * 0.5f, 1e-6) << i;
+
+    out.play_clip(9, "no such clip", 1);
+    EXPECT_EQ(peak(render(1000)), 0.0f);
+}
+
+TEST_F(DesktopMixer, MusicLoopsUntilStoppedAndTheGainFadesEverything) {
+    out.play_music("Battle");
+    std::vector<float> got = render(battle.size() + 500);
+    for (size_t i = 0; i < 500; i += 7) ASSERT_FLOAT_EQ(got[battle.size() + i], battle[i]) << "no loop at " << i;
+
+    out.set_gain(0);  // muted: gone within about 10 ms, without a click
+    got = render(k_rate / 50);
+    for (size_t i = 1; i < got.size(); ++i) ASSERT_LT(std::fabs(got[i] - got[i - 1]), 0.05f) << i;
+    EXPECT_EQ(peak(got, k_rate / 100 + 1), 0.0f);
+
+    out.set_gain(1);
+    out.stop_music();
+    EXPECT_EQ(peak(render(k_rate / 10)), 0.0f);
+}
+
+TEST_F(DesktopMixer, ManyClipsAtOnceStayInRange) {
+    for (uint32_t h = 1; h <= 40; ++h) out.play_clip(h, "Button", 1);  // more than there are voices
+    std::vector<float> got = render(button.size());
+    EXPECT_LE(peak(got), 1.0f);
+    EXPECT_GT(peak(got), 0.5f);
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ protected:
     }
     void frame() {
         ImGui::NewFrame();
-        ui.draw(scene, ImGui::GetBackgroundDrawList());
+        ui.layout(scene);
+        ui.draw(ImGui::GetBackgroundDrawList());
         ImGui::EndFrame();
     }
     void click(float x, float y) {
@@ -218,6 +219,28 @@ TEST_F(DesktopUi, InputFieldTakesTypedTextUpToItsLimitInWholeCharacters) {
     f.interactable = false;
     click(1000, 120);
     EXPECT_FALSE(ui.editing());
+}
+
+TEST_F(DesktopUi, AnOpaqueFullWindowImageHidesWhatLiesBelow) {
+    EXPECT_FALSE(ui.covers_screen());
+    int clicks = 0;
+    widget<Button>("/Canvas/Play").on_click.add_listener([&] { ++clicks; });
+    GameObject& curtain = scene->create_object("Curtain", scene->find_path("/Canvas"));
+    curtain.rect = RectData{{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}};
+    Image& img = curtain.add_component<Image>();
+    img.color = {0.1f, 0.1f, 0.1f, 1};
+    frame();
+    EXPECT_TRUE(ui.covers_screen());  // the 3D view is not drawn under it
+    click(640, 360);
+    EXPECT_EQ(clicks, 0);
+
+    img.color.a = 0.5f;  // see-through: everything below still shows and the view is drawn
+    frame();
+    EXPECT_FALSE(ui.covers_screen());
+    img.color.a = 1;
+    curtain.rect->size = {-2, 0};  // a pixel short of each side
+    frame();
+    EXPECT_FALSE(ui.covers_screen());
 }
 
 TEST_F(DesktopUi, AHandlerFaultIsLoggedAndThePointerGoesOn) {

@@ -15,6 +15,10 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
+# Under AddressSanitizer: Mesa unloads its driver at exit, so what the display stack keeps
+# shows up as leaks in unnamed modules that no suppression can match. Leaks are checked in
+# the desktop unit tests; here the sanitizers still catch every bad access.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fail() { echo "FAIL: $*"; exit 1; }
 
 set +e
