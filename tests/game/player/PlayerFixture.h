@@ -1,0 +1,215 @@
+// The real program on the shipped content, headless, with a fresh store, kits and
+// process-wide fields for every test, and a small gameplay scene around the shipped player,
+// HUD and item panels: the player stands at the origin facing +Z with the M4 (slot 2) in
+// hand unless the test's loadout says otherwise.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/SceneFile.h"
+#include "game/data/ProcessFields.h"
+#include "game/level/PlayerHealth.h"
+#include "game/player/InputControl.h"
+#include "kits/ads/Ads.h"
+#include "kits/loading/SceneLoading.h"
+#include "kits/shooter/BulletTime.h"
+#include "kits/shooter/Weapon.h"
+#include "kits/shooter/WeaponInventory.h"
+#include "kits/sound/Sound.h"
+#include "kits/touch/TouchInput.h"
+
+namespace game::test {
+
+inline std::string source_dir() {
+    const char* d = std::getenv("RB_SOURCE_DIR");
+    return d ? d : ".";
+}
+
+// The scene: `player_extra` is added to the player's component overrides (indented as list
+// entries of its components:), `stage` to the scene's objects.
+inline std::string player_scene(const std::string& stage, const std::string& player_extra = {}) {
+    const std::string w = "/Player/MainCamera/Weapons/";
+    std::string panels;
+    for (int k = 1; k <= 8; ++k)
+        panels += "        itempenal" + std::to_string(k) + ": /HUD/ItemPanels/itempenal" + std::to_string(k) + "\n";
+    return "objects:\n"
+           "  - name: Ground\n"
+           "    position: [0, -0.1, 0]\n"
+           "    scale: [200, 0.2, 200]\n"
+           "    collider: {shape: box}\n"
+           "  - prefab: Player\n"
+           "    name: Player\n"
+           "    components:\n"
+           "      - {class: FpsPlayer, reload_after_fade: false}\n"
+           "      - class: InputControl\n"
+           "        mainCamera: /Player/MainCamera\n"
+           "        range: 20\n"
+           "        pickup_m4: " + w + "M4Rifle\n"
+           "        pickup_AK47: " + w + "AK47Rifle\n"
+           "        pickup_MP5: " + w + "MP5Smg\n"
+           "        pickup_sniper: " + w + "SniperRifle\n"
+           "        pickup_Shotgun: " + w + "PumpShotgun\n"
+           "        Grenades: " + w + "HandGrenades\n" + panels +
+           "      - class: StartingLoadout\n"
+           "        gun_1: " + w + "Pistol\n"
+           "        gun_2: " + w + "M4Rifle\n"
+           "        gun_3: " + w + "AK47Rifle\n"
+           "        gun_4: " + w + "MP5Smg\n"
+           "        gun_5: " + w + "SniperRifle\n"
+           "        gun_6: " + w + "PumpShotgun\n" +
+           player_extra +
+           "  - name: light1\n"
+           "  - name: light2\n"
+           "    active: false\n"
+           "  - name: bgsound\n"
+           "  - name: env1\n"
+           "    active: false\n"
+           "  - name: SurvivalLevel\n"
+           "    active: false\n"
+           "  - prefab: HUD\n"
+           "    components:\n"
+           "      - class: UI_Custom\n"
+           "        levels: []\n"
+           "        env1: /env1\n"
+           "        SurvivalLevel: /SurvivalLevel\n"
+           "        wb: " + w + "HandGrenades#Weapon\n"
+           "        mat: [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6]]\n"
+           "        light1: /light1\n"
+           "        light2: /light2\n"
+           "        bgsound: /bgsound\n"
+           "      - {class: AmmoDisplay, text: /HUD/hudconvas/AmmoText}\n"
+           "    children:\n"
+           "      - prefab: ItemPanels\n" +
+           stage;
+}
+
+// A story level controller whose spawn is the origin, facing +Z; `children` are more
+// objects of its level root (indented as list entries of its children:).
+inline std::string level_stage(const std::string& children = {}) {
+    return "  - name: Stage\n"
+           "    components:\n"
+           "      - class: LevelHandler\n"
+           "        PlayerSpawnPosition: /Stage/Spawn\n"
+           "        Player: /Player\n"
+           "        eneTxt: /HUD/hudconvas/EnemyCounter/Count\n"
+           "        killedTxt: /HUD/hudconvas/KillCounter/Count\n"
+           "        totalEnemies: 10\n"
+           "        EnemiesPack: []\n"
+           "    children:\n"
+           "      - name: Spawn\n" +
+           children;
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rb::Engine::get().reset();
+        rb::Time::reset();
+        rb::Log::clear();
+        rb::Log::set_echo(false);
+        rb::Platform::reset();
+        rb::Sound::reset();
+        rb::TouchInput::reset();
+        rb::SceneLoading::reset();
+        rb::TestAds::reset();
+        rb::BulletTime::reset();
+        Main_MenuStatics::survivalMode = 0;
+        UI_CustomStatics::BackFromGameplay = 0;
+        UI_CustomStatics::weaponUnlock = 0;
+        UI_CustomStatics::_instance = {};
+        MainMenusStatics::GameIsPaused = false;
+        LevelHandlerStatics::_instance = {};
+        PlayerPrefStatics::AutoFire = false;
+        PlayerPrefStatics::Range_AutoFire = 500;
+        AmmoBulletsStatics::BulletCounter.clear();
+        PlayerHealth::HealthCounter.clear();
+        rb::Options o;
+        o.headless = true;
+        o.content_dir = source_dir() + "/content";
+        o.seed = 1;
+        program_ = std::make_unique<rb::Program>(o);
+        ASSERT_TRUE(program_->init());
+        // The M4 in hand: the knife and pistol models would hold back assisted fire.
+        rb::Prefs::SetInt("weapon_numbers", 2);
+    }
+
+    void TearDown() override {
+        rb::Engine::get().reset();
+        rb::SceneLoading::reset();
+        rb::Time::set_time_scale(1);
+        rb::BulletTime::reset();
+        rb::Prefs::set_current(nullptr);
+        program_.reset();
+    }
+
+    // Builds and starts a scene from YAML text, then runs `warm` frames (the gun is raised
+    // after 0.3 s).
+    void load_text(const std::string& yaml, int warm = 30) {
+        rb::ContentRoot root(source_dir() + "/content");
+        rb::SceneBuild b(root, "Test", "format: 1\n" + yaml, "test.yaml");
+        while (!b.step(1 << 20)) {
+        }
+        ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors().front().str());
+        rb::Engine::get().set_scene(b.take());
+        frames(warm);
+    }
+    void load_player(const std::string& stage = {}, const std::string& player_extra = {}, int warm = 30) {
+        load_text(player_scene(stage, player_extra), warm);
+    }
+
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) rb::Engine::get().step(1.0 / 60.0);
+    }
+    static void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+    static rb::Scene& scene() { return rb::Engine::get().require_scene(); }
+    static rb::GameObject& at(const std::string& path) {
+        rb::GameObject* o = scene().find_path(path);
+        if (!o) throw std::runtime_error("no object at " + path);
+        return *o;
+    }
+    template <class T>
+    static T& first() {
+        T* c = scene().find_component<T>();
+        if (!c) throw std::runtime_error("no such component in the scene");
+        return *c;
+    }
+    static InputControl& input() { return first<InputControl>(); }
+    static rb::FpsPlayer& player() { return first<rb::FpsPlayer>(); }
+    static rb::WeaponInventory& inventory() { return first<rb::WeaponInventory>(); }
+    static rb::Weapon& weapon(const std::string& name) {
+        return at("/Player/MainCamera/Weapons/" + name).require_component<rb::Weapon>();
+    }
+    static bool active(const std::string& path) { return at(path).active_in_hierarchy(); }
+    static std::vector<std::string> lines() {
+        std::vector<std::string> out;
+        for (auto& l : rb::Log::lines()) out.push_back(l.text);
+        return out;
+    }
+    static size_t count_logged(const std::string& line) {
+        const auto& ls = rb::Log::lines();
+        return static_cast<size_t>(
+            std::count_if(ls.begin(), ls.end(), [&](const rb::LogLine& l) { return l.text == line; }));
+    }
+    static std::vector<std::string> errors() {
+        std::vector<std::string> out;
+        for (auto& l : rb::Log::lines())
+            if (l.level == rb::LogLevel::error) out.push_back(l.text);
+        return out;
+    }
+
+    std::unique_ptr<rb::Program> program_;
+};
+
+}  // namespace game::test
