@@ -2,7 +2,7 @@
 // devices fed into the touch kit, and sound.
 //
 // Each frame: devices -> ImGui frame -> Engine::step(real time, clamped) -> 3D view -> UI
-// widgets -> on-screen controls -> ImGui draw -> swap. The engine runs physics at a fixed
+// widgets -> on-screen controls -> test ads -> ImGui draw -> swap. The engine runs physics at a fixed
 // 1/50 s and drops a backlog beyond a few steps, so a slow frame slows the game down rather
 // than snowballing; frames themselves go as fast as vsync allows.
 //
@@ -14,6 +14,7 @@
 // event path as a real mouse.
 #include <SDL.h>
 
+#include <cfloat>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -34,10 +35,12 @@
 #include "app/desktop/ImGuiGui.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/Renderer.h"
+#include "app/desktop/TestAdOverlay.h"
 #include "app/desktop/TouchControls.h"
 #include "app/desktop/UiLayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "kits/ads/Ads.h"
 #include "kits/sound/Sound.h"
 #include "kits/touch/TouchInput.h"
 
@@ -86,7 +89,7 @@ void say(const std::string& text) { std::fprintf(stderr, "ridgeback: %s\n", text
 
 class Desktop {
 public:
-    Desktop(Program& p, const Options& o) : program_(p), opt_(o), gui_(fonts_), ui_(fonts_) {}
+    Desktop(Program& p, const Options& o) : program_(p), opt_(o), gui_(fonts_), ui_(fonts_), ads_(fonts_) {}
     ~Desktop() { teardown(); }
     int run();
 
@@ -94,6 +97,7 @@ private:
     bool open_window();
     void teardown();
     void handle(const SDL_Event& e);
+    bool pointer_to_ads(const SDL_Event& e);
     void inject_clicks(int frame);
     void update_cursor();
     void draw_overlay();
@@ -110,6 +114,7 @@ private:
     UiLayer ui_;
     Renderer renderer_;
     TouchControls touch_;
+    TestAdOverlay ads_;
     DeviceInput devices_;
     AudioOut audio_;
     bool audio_on_ = false;
@@ -123,6 +128,8 @@ private:
     float mouse_x_ = -1, mouse_y_ = -1;
     bool relative_ = false;
     bool ui_has_mouse_ = false;   // the left press went to a widget
+    bool ads_have_mouse_ = false;  // the left press went to a test ad
+    int64_t ads_finger_ = -1;      // the finger pressing a test ad
     int64_t ui_finger_ = -1;       // the finger acting as the UI pointer
     const Scene* last_scene_ = nullptr;
 };
@@ -215,7 +222,42 @@ void Desktop::teardown() {
     sdl_ = false;
 }
 
+// A test ad on screen is above everything: it takes the presses it covers, and the releases
+// of the presses it took. Returns whether the event was the ad's.
+bool Desktop::pointer_to_ads(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            if (relative_) return false;
+            float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+            if (e.button.button != SDL_BUTTON_LEFT) return ads_.covers(x, y);
+            if (!ads_.pointer_down(x, y)) return false;
+            ads_have_mouse_ = true;
+            return true;
+        }
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !ads_have_mouse_) return false;
+            ads_have_mouse_ = false;
+            ads_.pointer_up(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            return true;
+        case SDL_MOUSEWHEEL: return !relative_ && ads_.shown();
+        case SDL_FINGERDOWN: {
+            float x = e.tfinger.x * static_cast<float>(win_w_), y = e.tfinger.y * static_cast<float>(win_h_);
+            if (ads_finger_ >= 0 || !ads_.pointer_down(x, y)) return ads_.shown();
+            ads_finger_ = static_cast<int64_t>(e.tfinger.fingerId);
+            return true;
+        }
+        case SDL_FINGERMOTION: return static_cast<int64_t>(e.tfinger.fingerId) == ads_finger_ || ads_.shown();
+        case SDL_FINGERUP:
+            if (static_cast<int64_t>(e.tfinger.fingerId) != ads_finger_) return false;
+            ads_finger_ = -1;
+            ads_.pointer_up(e.tfinger.x * static_cast<float>(win_w_), e.tfinger.y * static_cast<float>(win_h_));
+            return true;
+        default: return false;
+    }
+}
+
 void Desktop::handle(const SDL_Event& e) {
+    if (pointer_to_ads(e)) return;
     Engine& eng = Engine::get();
     const CanvasFit& fit = ui_.fit();
     switch (e.type) {
@@ -253,7 +295,8 @@ void Desktop::handle(const SDL_Event& e) {
             mouse_x_ = static_cast<float>(e.motion.x);
             mouse_y_ = static_cast<float>(e.motion.y);
             touch_.pointer_move(TouchControls::k_mouse, mouse_x_, mouse_y_, fit);
-            ui_.pointer_move(mouse_x_, mouse_y_, gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse));
+            ui_.pointer_move(mouse_x_, mouse_y_,
+                             gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse) || ads_.covers(mouse_x_, mouse_y_));
             break;
         case SDL_MOUSEBUTTONDOWN: {
             int b = e.button.button;
@@ -351,7 +394,8 @@ void Desktop::update_cursor() {
     // The game locks the cursor while the player plays; on-screen controls take over the look
     // when they are in use, so the mouse then stays free to drive them.
     bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
-    bool want = TouchInput::cursor_locked() && !touch_.enabled() && focused;
+    // A test ad on screen frees the pointer for its buttons.
+    bool want = TouchInput::cursor_locked() && !touch_.enabled() && focused && !ads_.shown();
     if (want != relative_) {
         if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) relative_ = want;
         if (relative_) {
@@ -362,8 +406,8 @@ void Desktop::update_cursor() {
             }
         }
     }
-    SDL_ShowCursor(!relative_ && TouchInput::cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
-    touch_.set_shown(TouchInput::cursor_locked());
+    SDL_ShowCursor(!relative_ && (TouchInput::cursor_visible() || ads_.shown()) ? SDL_ENABLE : SDL_DISABLE);
+    touch_.set_shown(TouchInput::cursor_locked() && !ads_.shown());
 }
 
 void Desktop::draw_overlay() {
@@ -414,6 +458,8 @@ int Desktop::run() {
     }
     if (!open_window()) return 1;
     touch_.set_enabled(opt_.touch);
+    // Shown ads wait for the overlay's buttons instead of ending at once.
+    TestAds::set_interactive(true);
     audio_on_ = audio_.open();
     if (audio_on_) Sound::set_output(&audio_);
 
@@ -448,17 +494,26 @@ int Desktop::run() {
         ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
         update_cursor();
         if (!relative_ && mouse_x_ >= 0) {
-            ui_.pointer_move(mouse_x_, mouse_y_, gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse));
+            ui_.pointer_move(mouse_x_, mouse_y_,
+                             gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse) || ads_.covers(mouse_x_, mouse_y_));
             TouchInput::feed_pointer(ui_.fit().to_canvas(mouse_x_, mouse_y_));
         }
         touch_.feed();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
+        if (ads_.shown()) {
+            // An on_gui button under a test ad must not be hovered or pressed through it.
+            ImGuiIO& io = ImGui::GetIO();
+            io.MousePos = {-FLT_MAX, -FLT_MAX};
+            for (bool& down : io.MouseDown) down = false;
+        }
         ImGui::NewFrame();
         gui_.set_screen(win_w_, win_h_);
         eng.step(dt);
         gui_.end_frame();
+        ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+        ads_.update(dt);
 
         int fb_w = 0, fb_h = 0;
         SDL_GL_GetDrawableSize(window_, &fb_w, &fb_h);
@@ -475,6 +530,7 @@ int Desktop::run() {
         renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
         ui_.draw(ImGui::GetBackgroundDrawList());
         touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
+        ads_.draw(ImGui::GetForegroundDrawList());
         draw_overlay();
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -45,6 +45,9 @@ void InputControl::start() { PlayerComponent = rb::CompRef<rb::FpsPlayer>(get_co
 // Per frame
 
 void InputControl::update() {
+    // First, so that a content error further down cannot leave the cursor captured.
+    set_cursor_captured(playing());
+
     rb::Scene& s = scene();
     autoofffor = s.find("Sniper") || s.find("Knife") || s.find("M1911");
     PlayerPref::Range_AutoFire = range;
@@ -58,6 +61,32 @@ void InputControl::update() {
     assisted_fire();  // an empty mainCamera stops the frame's update here, in the log
     switch_requests();
 }
+
+bool InputControl::playing() const {
+    const rb::FpsPlayer* player = PlayerComponent.get();
+    if (!player || player->dead || player->restarting) return false;
+    if (rb::Time::time_scale() <= 0 || MainMenusStatics::GameIsPaused) return false;
+    const UI_Custom* hud = UI_Custom::_instance.get();
+    const rb::GameObject* layer = hud ? hud->GP_Buttons.get() : nullptr;
+    if (!layer || !layer->active_in_hierarchy()) return false;
+    // A supply box's panel is clicked with the pointer while the play layer stays up.
+    for (auto panel : k_panels)
+        if (const rb::GameObject* o = (this->*panel).get(); o && o->active_in_hierarchy()) return false;
+    return true;
+}
+
+void InputControl::set_cursor_captured(bool captured) {
+    TouchInput::set_cursor_locked(captured);
+    TouchInput::set_cursor_visible(!captured);
+}
+
+// Whatever comes after the level (the menu, a loading screen) starts with a free cursor.
+void InputControl::on_disable() {
+    rb::PlayerInput::on_disable();
+    set_cursor_captured(false);
+}
+
+void InputControl::on_destroy() { set_cursor_captured(false); }
 
 void InputControl::poll() {
     leftHold = held("Left");

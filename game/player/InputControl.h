@@ -17,6 +17,9 @@
 // PlayerComponent is the FpsPlayer on the same object, found before the first frame; while
 // it is missing or restarting, the controls stay as they were (fire let go).
 //
+// The cursor: locked and hidden for mouse look (and the on-screen controls) while the player
+// plays, free everywhere else; see playing().
+//
 // moveInput and lookInput (the sticks after the dead zone) are plain members: the scene file
 // format has no two-component value, and moveX/moveY/lookX/lookY carry what the kit reads.
 #pragma once
@@ -77,7 +80,14 @@ public:
 
     void start() override;
     void update() override;
+    void on_disable() override;
+    void on_destroy() override;
     void on_trigger_enter(rb::GameObject& other) override;
+
+    // The player is playing: alive and not restarting, the game running (time scale above 0,
+    // not paused) with the HUD's play layer up and no item panel open. Pause, the result
+    // screens, dialogs and menus all hide the play layer.
+    bool playing() const;
 
     // The look response: input × |input| normalised to a 60-frames-per-second frame.
     float AccelerateInput(float input) const;
@@ -102,6 +112,7 @@ public:
     static void describe(rb::ClassBuilder<InputControl>& c);
 
 private:
+    static void set_cursor_captured(bool captured);
     void poll();
     void dpad_horizontal();
     void dpad_vertical();
