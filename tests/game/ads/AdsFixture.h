@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/game/RunState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -35,19 +37,7 @@ inline std::string ads_source_dir() {
 class AdsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rb::Engine::get().reset();
-        rb::Time::reset();
-        rb::Log::clear();
-        rb::Log::set_echo(false);
-        rb::Platform::reset();
-        rb::Sound::reset();
-        rb::TouchInput::reset();
-        rb::SceneLoading::reset();
-        rb::TestAds::reset();
-        Main_MenuStatics::survivalMode = 0;
-        UI_CustomStatics::BackFromGameplay = 0;
-        UI_CustomStatics::weaponUnlock = 0;
-        UI_CustomStatics::_instance = {};
+        game::test::reset_run_state();
         rb::Options o;
         o.headless = true;  // a fresh store in a temporary folder
         o.content_dir = ads_source_dir() + "/content";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/game/RunState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -24,36 +26,10 @@
 
 namespace game::test {
 
-inline std::string source_dir() {
-    const char* d = std::getenv("RB_SOURCE_DIR");
-    return d ? d : ".";
-}
-
-inline void reset_process_fields() {
-    Main_MenuStatics::survivalMode = 0;
-    UI_CustomStatics::BackFromGameplay = 0;
-    UI_CustomStatics::weaponUnlock = 0;
-    UI_CustomStatics::_instance = {};
-    MainMenusStatics::GameIsPaused = false;
-    LevelHandlerStatics::_instance = {};
-    PlayerPrefStatics::AutoFire = false;
-    PlayerPrefStatics::Range_AutoFire = 500;
-    AmmoBulletsStatics::BulletCounter.clear();
-}
-
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rb::Engine::get().reset();
-        rb::Time::reset();
-        rb::Log::clear();
-        rb::Log::set_echo(false);
-        rb::Platform::reset();
-        rb::Sound::reset();
-        rb::TouchInput::reset();
-        rb::SceneLoading::reset();
-        rb::TestAds::reset();
-        reset_process_fields();
+        game::test::reset_run_state();
         rb::Options o;
         o.headless = true;
         o.content_dir = source_dir() + "/content";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/game/RunState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -36,21 +38,7 @@ inline std::string fixture_dir() {
 class MissionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rb::Engine::get().reset();
-        rb::Time::reset();
-        rb::Log::clear();
-        rb::Log::set_echo(false);
-        rb::Platform::reset();
-        rb::Sound::reset();
-        rb::TouchInput::reset();
-        rb::SceneLoading::reset();
-        rb::TestAds::reset();
-        Main_MenuStatics::survivalMode = 0;
-        UI_CustomStatics::BackFromGameplay = 0;
-        UI_CustomStatics::weaponUnlock = 0;
-        UI_CustomStatics::_instance = {};
-        LevelHandlerStatics::_instance = {};
-        MainMenusStatics::GameIsPaused = false;
+        game::test::reset_run_state();
         rb::Options o;
         o.headless = true;
         o.content_dir = fixture_dir();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/game/RunState.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -31,11 +33,6 @@
 #include "kits/touch/TouchInput.h"
 
 namespace game::test {
-
-inline std::string source_dir() {
-    const char* d = std::getenv("RB_SOURCE_DIR");
-    return d ? d : ".";
-}
 
 // The scene: `player_extra` is added to the player's component overrides (indented as list
 // entries of its components:), `stage` to the scene's objects.
@@ -115,26 +112,7 @@ inline std::string level_stage(const std::string& children = {}) {
 class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rb::Engine::get().reset();
-        rb::Time::reset();
-        rb::Log::clear();
-        rb::Log::set_echo(false);
-        rb::Platform::reset();
-        rb::Sound::reset();
-        rb::TouchInput::reset();
-        rb::SceneLoading::reset();
-        rb::TestAds::reset();
-        rb::BulletTime::reset();
-        Main_MenuStatics::survivalMode = 0;
-        UI_CustomStatics::BackFromGameplay = 0;
-        UI_CustomStatics::weaponUnlock = 0;
-        UI_CustomStatics::_instance = {};
-        MainMenusStatics::GameIsPaused = false;
-        LevelHandlerStatics::_instance = {};
-        PlayerPrefStatics::AutoFire = false;
-        PlayerPrefStatics::Range_AutoFire = 500;
-        AmmoBulletsStatics::BulletCounter.clear();
-        PlayerHealth::HealthCounter.clear();
+        game::test::reset_run_state();
         rb::Options o;
         o.headless = true;
         o.content_dir = source_dir() + "/content";
