@@ -51,35 +51,7 @@ void PlayerInput::update() {
     dpad(TouchInput::get_axis("Xbox Dpad X"), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress, xboxDpadRightPress);
     dpad(TouchInput::get_axis("Xbox Dpad Y"), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress, xboxDpadUpPress);
 
-    firePress = pressed("Fire");
-    zoomPress = pressed("Zoom");
-    reloadPress = pressed("Reload");
-    fireModePress = pressed("Fire Mode");
-    jumpHold = held("Jump");
-    jumpPress = pressed("Jump");
-    crouchHold = held("Crouch");
-    proneHold = held("Prone");
-    sprintHold = held("Sprint");
-    leanLeftHold = held("Lean Left");
-    leanRightHold = held("Lean Right");
-    useHold = held("Use");
-    usePress = pressed("Use");
-    usePressUp = TouchInput::get_button_up("Use");
-    toggleCameraHold = held("Toggle Camera");
-    toggleCameraDown = pressed("Toggle Camera");
-    grenadeHold = held("Throw Grenade");
-    meleePress = pressed("Melee Attack");
-    flashlightPress = pressed("Toggle Flashlight");
-    holsterPress = pressed("Holster Weapon");
-    dropPress = pressed("Drop Weapon");
-    bulletTimePress = pressed("Bullet Time");
-    deadzonePress = pressed("Toggle Deadzone Aiming");
-    helpPress = pressed("Help");
-    menuPress = pressed("Main Menu");
-    pausePress = pressed("Pause");
-    selectNextPress = pressed("Select Next Weapon");
-    selectPrevPress = pressed("Select Previous Weapon");
-    selectGrenPress = pressed("Select Next Grenade");
+    poll_named_buttons();
     static const char* const k_select[10] = {"Select Weapon 0", "Select Weapon 1", "Select Weapon 2", "Select Weapon 3",
                                              "Select Weapon 4", "Select Weapon 5", "Select Weapon 6", "Select Weapon 7",
                                              "Select Weapon 8", "Select Weapon 9"};
@@ -114,6 +86,38 @@ void PlayerInput::clear_presses() {
                     &selectWeap9Press, &selectWeap0Press, &xboxDpadLeftPress, &xboxDpadRightPress, &xboxDpadUpPress,
                     &xboxDpadDownPress})
         *p = false;
+}
+
+void PlayerInput::poll_named_buttons() {
+    firePress = pressed("Fire");
+    zoomPress = pressed("Zoom");
+    reloadPress = pressed("Reload");
+    fireModePress = pressed("Fire Mode");
+    jumpHold = held("Jump");
+    jumpPress = pressed("Jump");
+    crouchHold = held("Crouch");
+    proneHold = held("Prone");
+    sprintHold = held("Sprint");
+    leanLeftHold = held("Lean Left");
+    leanRightHold = held("Lean Right");
+    useHold = held("Use");
+    usePress = pressed("Use");
+    usePressUp = TouchInput::get_button_up("Use");
+    toggleCameraHold = held("Toggle Camera");
+    toggleCameraDown = pressed("Toggle Camera");
+    grenadeHold = held("Throw Grenade");
+    meleePress = pressed("Melee Attack");
+    flashlightPress = pressed("Toggle Flashlight");
+    holsterPress = pressed("Holster Weapon");
+    dropPress = pressed("Drop Weapon");
+    bulletTimePress = pressed("Bullet Time");
+    deadzonePress = pressed("Toggle Deadzone Aiming");
+    helpPress = pressed("Help");
+    menuPress = pressed("Main Menu");
+    pausePress = pressed("Pause");
+    selectNextPress = pressed("Select Next Weapon");
+    selectPrevPress = pressed("Select Previous Weapon");
+    selectGrenPress = pressed("Select Next Grenade");
 }
 
 }  // namespace rb

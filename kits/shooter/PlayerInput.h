@@ -86,6 +86,9 @@ public:
     bool select_slot_press(int slot) const;
     // Every press field back to false (holds and axes stay).
     void clear_presses();
+    // Reads the plain one-name buttons of the rig (fire, reload, jump ... select next):
+    // the part of the mapping every input scheme shares.
+    void poll_named_buttons();
 
     template <class T>
     static void describe_fields(ClassBuilder<T>& c);
