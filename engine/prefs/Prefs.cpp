@@ -105,6 +105,18 @@ private:
 
 std::string errno_why(int err) { return std::strerror(err); }
 
+// SQLite's integrity report lists one fault a line; the log takes one line per message.
+std::string one_line(std::string_view report) {
+    constexpr size_t max_shown = 300;
+    std::string out;
+    for (char c : report.substr(0, max_shown)) {
+        if (c == '\n') out += "; ";
+        else if (c != '\r') out += c;
+    }
+    if (report.size() > max_shown) out += "...";
+    return out;
+}
+
 std::string quoted(std::string_view key) {
     constexpr size_t max_shown = 64;
     std::string out = "\"";
@@ -224,7 +236,7 @@ Outcome load(sqlite3* db, Map& out, std::vector<std::string>& notes) {
         if (rc != SQLITE_ROW) return sqlite_fault(db, rc);
         const auto* first = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
         if (!first || std::string_view(first) != "ok") {
-            return bad("integrity check failed: " + std::string(first ? first : "no result"));
+            return bad("integrity check failed: " + one_line(first ? first : "no result"));
         }
     }
     {

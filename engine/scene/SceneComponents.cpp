@@ -1,28 +1,50 @@
 #include "engine/scene/SceneComponents.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Scene.h"
 
 namespace rb {
 
 namespace {
 uint64_t g_camera_serial = 0;
+
+// The live cameras of every scene, a handful at most. Never destroyed: scenes may end after
+// static destruction has begun.
+std::vector<Camera*>& live_cameras() {
+    static auto* cams = new std::vector<Camera*>;
+    return *cams;
 }
 
-void Camera::on_enable() { serial_ = ++g_camera_serial; }
-void Camera::on_disable() { serial_ = 0; }
+void forget(Camera* cam) {
+    auto& cams = live_cameras();
+    auto it = std::find(cams.begin(), cams.end(), cam);
+    if (it != cams.end()) cams.erase(it);
+}
+}  // namespace
+
+// A camera destroyed without leaving live first (its scene torn down) must not stay listed.
+Camera::~Camera() { forget(this); }
+
+void Camera::on_enable() {
+    serial_ = ++g_camera_serial;
+    forget(this);
+    live_cameras().push_back(this);
+}
+
+void Camera::on_disable() {
+    serial_ = 0;
+    forget(this);
+}
 
 Camera* Camera::current(const Scene& scene) {
     Camera* best = nullptr;
-    scene.for_each_object([&](GameObject& o) {
-        if (!o.active_in_hierarchy()) return;
-        for (auto& c : o.components()) {
-            auto* cam = dynamic_cast<Camera*>(c.get());
-            if (!cam || !cam->is_active_and_enabled()) continue;
-            if (!best || cam->depth > best->depth ||
-                (cam->depth == best->depth && cam->serial_ > best->serial_))
-                best = cam;
-        }
-    });
+    for (Camera* cam : live_cameras()) {
+        if (!cam->is_active_and_enabled() || &cam->scene() != &scene) continue;
+        if (!best || cam->depth > best->depth || (cam->depth == best->depth && cam->serial_ > best->serial_))
+            best = cam;
+    }
     return best;
 }
 

@@ -13,9 +13,11 @@ public:
     float near_clip = 0.1f;
     float far_clip = 1000;
     int32_t depth = 0;         // among live cameras the highest depth wins, then the newest
+    ~Camera() override;
     void on_enable() override;
     void on_disable() override;
     uint64_t enabled_serial() const { return serial_; }
+    // Looks through the live cameras only (HUD gauges ask every frame), not the scene.
     static Camera* current(const Scene& scene);
     static void describe(ClassBuilder<Camera>& c);
 

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -85,7 +86,7 @@ struct ObjectDesc {
 
 struct SceneDesc {
     std::string name;
-    std::vector<std::string> files;  // stable storage for Loc::file (deque-like: reserve)
+    std::deque<std::string> files;  // stable storage for Loc::file: a deque never moves its elements
     std::vector<ObjectDesc> roots;
     RenderSettings render;
     std::vector<ObjectDesc*> order;  // pre-order, for the build
@@ -105,7 +106,7 @@ public:
     void error_at(const std::string& file, const YAML::Node& n, std::string msg) { error(loc_of(file, n), std::move(msg)); }
 
     const std::string& intern(std::string f) {
-        // Loc keeps a pointer: the list never shrinks and is reserved up front.
+        // Loc keeps a pointer: the list never shrinks.
         desc_.files.push_back(std::move(f));
         return desc_.files.back();
     }
@@ -292,22 +293,14 @@ public:
                 error_at(file, at, "prefab \"" + prefab + "\" includes itself");
                 return false;
             }
-        auto path = root_.prefab_file(prefab);
-        if (!std::filesystem::exists(path)) {
-            error_at(file, at, "no prefab \"" + prefab + "\" (" + path.string() + ")");
+        const PrefabDoc* doc = prefab_doc(prefab);
+        if (!doc) {
+            error_at(file, at, "no prefab \"" + prefab + "\" (" + root_.prefab_file(prefab).string() + ")");
             return false;
         }
-        const std::string& pfile = intern(path.lexically_normal().string());
-        auto doc = load_file(path, pfile);
-        if (!doc) return false;
-        if (!check_format(*doc, pfile)) return false;
-        YAML::Node obj = (*doc)["object"];
-        if (!obj) {
-            errors_.push_back({pfile, 1, 1, "a prefab holds one object: under format:"});
-            return false;
-        }
+        if (!doc->object) return false;  // its faults were reported at its first use
         prefab_stack_.push_back(prefab);
-        bool ok = parse_object(obj, pfile, d, depth);
+        bool ok = parse_object(*doc->object, *doc->file, d, depth);
         prefab_stack_.pop_back();
         d.prefab_root = true;
         d.loc = loc_of(file, at);
@@ -686,6 +679,34 @@ private:
     SceneDesc& desc_;
     std::vector<LoadError>& errors_;
     std::vector<std::string> prefab_stack_;
+
+    // Each prefab file is read and parsed once per build, however many objects use it (a
+    // level places dozens of the same soldier). The parse is only read from afterwards.
+    struct PrefabDoc {
+        const std::string* file = nullptr;
+        std::optional<YAML::Node> object;  // none when the file could not be used
+    };
+    std::unordered_map<std::string, PrefabDoc> prefabs_;
+
+    // Null when there is no such file.
+    const PrefabDoc* prefab_doc(const std::string& prefab) {
+        if (auto it = prefabs_.find(prefab); it != prefabs_.end()) return &it->second;
+        auto path = root_.prefab_file(prefab);
+        // A name the file system cannot even look up (too long, say) names no prefab either.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+        PrefabDoc& pd = prefabs_[prefab];
+        pd.file = &intern(path.lexically_normal().string());
+        auto doc = load_file(path, *pd.file);
+        if (!doc || !check_format(*doc, *pd.file)) return &pd;
+        YAML::Node obj = (*doc)["object"];
+        if (!obj) {
+            errors_.push_back({*pd.file, 1, 1, "a prefab holds one object: under format:"});
+            return &pd;
+        }
+        pd.object.emplace(obj);
+        return &pd;
+    }
     size_t nodes_ = 0;
 };
 
@@ -904,7 +925,6 @@ void SceneBuild::init(const ContentRoot& root, const std::string& scene_name, co
     register_engine_components();
     desc_ = std::make_unique<SceneDesc>();
     desc_->name = scene_name;
-    desc_->files.reserve(4096);
     Parser p(root, *desc_, errors_);
     const std::string& file = p.intern(label);
     auto doc = p.parse_text(text, file);
@@ -1027,7 +1047,6 @@ std::optional<BuildSettings> read_build_settings(Parser& p, const YAML::Node& do
 
 std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::vector<LoadError>& errors) {
     SceneDesc scratch;
-    scratch.files.reserve(4);
     Parser p(root, scratch, errors);
     const std::string& file = p.intern(root.settings_file().lexically_normal().string());
     size_t before = errors.size();

@@ -9,6 +9,7 @@ namespace rb {
 void install_sound_kit(const KitSetup& setup) {
     Sound::load_catalogue((std::filesystem::path(setup.content_dir) / "sounds.yaml").string());
     Sound::restore_mute();
+    Sound::set_recording(setup.headless);
 }
 
 }  // namespace rb

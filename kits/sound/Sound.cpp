@@ -35,6 +35,7 @@ struct SoundState {
     bool muted = false;
     SoundOutput* out = nullptr;
     std::vector<std::string> played;
+    bool recording = true;
     std::string music;
 };
 
@@ -99,7 +100,7 @@ SoundHandle Sound::play(std::string_view clip) {
     uint32_t id = s.next_handle++;
     if (s.next_handle == 0) s.next_handle = 1;
     s.playing[id] = {1.0f, now + r->duration};
-    s.played.push_back(r->name);
+    if (s.recording) s.played.push_back(r->name);
     if (s.out) s.out->play_clip(id, r->name, 1.0f);
     return SoundHandle(id);
 }
@@ -111,7 +112,7 @@ void Sound::play_music(std::string_view name) {
         return;
     }
     SoundState& s = state();
-    s.played.push_back(r->name);
+    if (s.recording) s.played.push_back(r->name);
     // Asking again for the piece already playing (a menu loaded afresh) keeps it going.
     if (s.music == r->name) return;
     s.music = r->name;
@@ -198,6 +199,7 @@ void Sound::set_output(SoundOutput* out) {
 
 const std::vector<std::string>& Sound::played() { return state().played; }
 void Sound::clear_played() { state().played.clear(); }
+void Sound::set_recording(bool on) { state().recording = on; }
 
 void Sound::reset() { state() = SoundState{}; }
 

@@ -82,9 +82,12 @@ public:
     static std::vector<std::string> names();                  // sorted
 
     static void set_output(SoundOutput* out);  // not owned; null: silent
-    // Every clip and music name played since the last clear (scenarios, tests).
+    // Every clip and music name played since the last clear (scenarios, tests), while
+    // recording is on (the default). The kit's installer turns it off outside headless runs:
+    // nothing reads the record there, and a long session would only pile names up.
     static const std::vector<std::string>& played();
     static void clear_played();
+    static void set_recording(bool on);
     static void reset();
 };
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include "kits/registry/KitComponents.h"
 #include "kits/sound/Sound.h"
 #include "kits/sound/SoundCatalogue.h"
 #include "tests/engine/Fixture.h"
@@ -179,6 +180,27 @@ TEST_F(SoundKit, PlayedRecordsClipsAndMusicInOrder) {
     Sound::set_output(&late);
     EXPECT_EQ(late.calls, (std::vector<std::string>{"music Battle"}));
     EXPECT_FLOAT_EQ(late.gain, 0.25f);
+    Sound::set_output(nullptr);
+}
+
+// The desktop program plays for hours and nothing reads its record: the installer keeps one
+// only for headless runs.
+TEST_F(SoundKit, TheRecordIsKeptOnlyForHeadlessRuns) {
+    SpyOutput out;
+    Sound::set_output(&out);
+    for (bool headless : {false, true}) {
+        KitSetup setup;
+        setup.headless = headless;
+        setup.content_dir = source_dir() + "/content";
+        install_sound_kit(setup);
+        Sound::play("Button");
+        Sound::play_music("Battle");
+        EXPECT_EQ(Sound::played().size(), headless ? 2u : 0u) << "headless " << headless;
+        EXPECT_EQ(out.calls.front(), "clip Button 1.00") << "played either way";
+        Sound::stop_music();
+        Sound::clear_played();
+        out.calls.clear();
+    }
     Sound::set_output(nullptr);
 }
 

@@ -1,0 +1,463 @@
+// The whole game, headless, as the program runs it (app_core's Program with a real store):
+//
+//   BM_GameplayFrame/L     one frame of gameplay scene logic with story level L active (its
+//                          enemies, the player and the HUD), L = 0 for the survival arena;
+//                          reported as a share of the 16.67 ms frame budget
+//   BM_IdleFrameAllocations heap allocations in an idle gameplay frame (nobody fighting, no
+//                          input), counted by the operator new of this program
+//   BM_PlaySpeed/0         game seconds simulated per wall second in the survival arena with
+//                          the waves fighting the player and a kill every two seconds
+//   BM_PlaySpeed/1         the same with the dead removed after ten seconds: what the remains
+//                          that stay in the arena cost (a comparison, not the game's rule)
+//   BM_StartToMainMenu     a fresh process of this program from exec to the end of the main
+//                          menu's first frame
+//   BM_SceneLoad/S         the main menu loading a gameplay scene behind the loading screen,
+//                          with the longest single frame of the load
+//
+// The frame and load figures time Engine::step, which is everything but drawing; headless
+// runs draw into a GUI that keeps nothing (as the desktop's ImGui frame keeps nothing).
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/Program.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Gui.h"
+#include "game/data/ProcessFields.h"
+#include "kits/loading/SceneLoading.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/shooter/NpcAI.h"
+#include "kits/shooter/Shooter.h"
+
+// ---- counting allocator ---------------------------------------------------------------------
+// Counts every allocation of the process; BM_IdleFrameAllocations reads the difference over
+// the frames it measures.
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+std::atomic<uint64_t> g_allocated_bytes{0};
+
+void* counted_alloc(std::size_t n, std::size_t align = 0) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_allocated_bytes.fetch_add(n, std::memory_order_relaxed);
+    if (n == 0) n = 1;
+    void* p = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&p, align, n) != 0) p = nullptr;
+    } else {
+        p = std::malloc(n);
+    }
+    return p;
+}
+// Out of line, so that the compiler does not pair a visible malloc with a visible free and
+// call the operators mismatched.
+[[gnu::noinline]] void counted_free(void* p) noexcept { std::free(p); }
+}  // namespace
+
+void* operator new(std::size_t n) {
+    if (void* p = counted_alloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (void* p = counted_alloc(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    if (void* p = counted_alloc(n, static_cast<std::size_t>(a))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    if (void* p = counted_alloc(n, static_cast<std::size_t>(a))) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
+
+namespace {
+
+using namespace rb;
+using Clock = std::chrono::steady_clock;
+
+constexpr double k_frame = 1.0 / 60.0;
+constexpr double k_budget_ms = 1000.0 / 60.0;
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+// What the desktop's ImGui frame does with a label: draws it and keeps nothing.
+class DiscardingGui : public Gui {
+public:
+    void label(const GuiRect&, std::string_view) override {}
+    void box(const GuiRect&, std::string_view) override {}
+    bool button(const GuiRect&, std::string_view) override { return false; }
+};
+
+// One program for the whole run, as the game has one: a real store in a scratch folder.
+class Game {
+public:
+    static Game& get() {
+        static Game* g = new Game;  // never destroyed: the engine's pools outlive it at exit
+        return *g;
+    }
+    Program& program() { return *program_; }
+
+    // A story level (1..21) or the survival arena (0), built as the level-select does:
+    // "Selected_Level" read by the HUD, the map from the build settings.
+    bool load(int level) {
+        game::Main_MenuStatics::survivalMode = level == 0 ? 1 : 0;
+        std::string scene = "GamePlay";
+        if (level > 0) {
+            Prefs::SetInt("Selected_Level", level);
+            scene = Platform::setting("level_scenes." + std::to_string(level), "GamePlay");
+        }
+        if (!program_->load_now(scene)) return false;
+        step(2);
+        return true;
+    }
+    void step(int frames) {
+        for (int k = 0; k < frames; ++k) Engine::get().step(k_frame);
+    }
+
+private:
+    Game() {
+        Log::set_echo(false);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "rb-game-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        dir_ = tmpl;
+        Options o;
+        o.headless = true;
+        o.seed = 1;
+        o.data_dir = dir_.string();
+        program_ = std::make_unique<Program>(o);
+        if (!program_->init()) std::abort();
+        Engine::get().set_gui(&gui_);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(Game::get().dir_, ec);
+        });
+    }
+    std::filesystem::path dir_;
+    std::unique_ptr<Program> program_;
+    DiscardingGui gui_;
+};
+
+FpsPlayer* player() {
+    Scene* s = Engine::get().scene();
+    return s ? s->find_component<FpsPlayer>() : nullptr;
+}
+
+// The player outlasts any measurement, so every frame is a frame of play.
+void make_player_durable() {
+    if (FpsPlayer* p = player()) {
+        p->max_hit_points = 1e9f;
+        p->hit_points = 1e9f;
+    }
+}
+
+int enemies_in(NpcState st) {
+    int n = 0;
+    for (const NpcAI* npc : NpcAI::all()) n += npc->faction == Faction::enemy && npc->state == st;
+    return n;
+}
+
+int living_enemies() {
+    int n = 0;
+    for (const NpcAI* npc : NpcAI::all()) {
+        const auto* c = npc->get_component<CharacterDamage>();
+        n += npc->faction == Faction::enemy && c && c->alive();
+    }
+    return n;
+}
+
+// A lethal hit from the player on the first living enemy, as a shot would deal it: the kit's
+// death, the scene's on-die events, the level controller's coins and save.
+bool kill_one_enemy() {
+    for (NpcAI* npc : NpcAI::all()) {
+        auto* c = npc->get_component<CharacterDamage>();
+        if (npc->faction != Faction::enemy || !c || !c->alive() || !npc->game_object().active_in_hierarchy()) continue;
+        DamageInfo info;
+        info.amount = c->hit_points + 1;
+        info.by_player = true;
+        if (FpsPlayer* p = player()) {
+            info.attacker = p->game_object().ref();
+            info.attacker_position = p->eye_position();
+            info.direction = (body_centre(c->game_object()) - info.attacker_position).normalized();
+        }
+        c->apply_damage(info);
+        return true;
+    }
+    return false;
+}
+
+void report_state(benchmark::State& state) {
+    state.counters["enemies_alive"] = living_enemies();
+    state.counters["enemies_chasing"] = enemies_in(NpcState::chase);
+    state.counters["live_objects"] = [] {
+        int n = 0;
+        if (Scene* s = Engine::get().scene())
+            s->for_each_object([&](GameObject& o) { n += o.active_in_hierarchy(); });
+        return n;
+    }();
+}
+
+// ---- frame cost ---------------------------------------------------------------------------------
+
+void BM_GameplayFrame(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Game& g = Game::get();
+    if (!g.load(level)) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
+    make_player_durable();
+    g.step(60);  // first frames: starts, first physics contacts
+    for (auto _ : state) Engine::get().step(k_frame);
+    report_state(state);
+    state.counters["budget_ms"] = k_budget_ms;
+}
+// The median of three runs of each: the heaviest of 22 figures would otherwise be whichever
+// one a busy machine happened to slow down.
+BENCHMARK(BM_GameplayFrame)
+    ->DenseRange(0, 21)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// ---- allocations --------------------------------------------------------------------------------
+
+void BM_IdleFrameAllocations(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Game& g = Game::get();
+    if (!g.load(level)) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    state.SetLabel("level " + std::to_string(level));
+    make_player_durable();
+    g.step(120);  // past the starts and the first objective message
+    const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        Engine::get().step(k_frame);
+        ++frames;
+    }
+    // Both read before the counters' own map nodes are allocated.
+    const uint64_t allocs = g_allocations.load() - a0, bytes = g_allocated_bytes.load() - b0;
+    const double n = static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
+    report_state(state);
+}
+// A level of each map as it starts: the player at the spawn point, the first group at its posts.
+BENCHMARK(BM_IdleFrameAllocations)->Arg(1)->Arg(13)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// ---- playing speed ------------------------------------------------------------------------------
+
+// The remains of characters that died more than a round ago; for the comparison arm below.
+void remove_old_remains(std::vector<ObjectRef>& dead_last_round) {
+    for (ObjectRef& r : dead_last_round)
+        if (GameObject* o = r.get()) Engine::get().scene()->destroy(*o);
+    dead_last_round.clear();
+    Engine::get().scene()->for_each_object([&](GameObject& o) {
+        auto* c = o.get_component<CharacterDamage>();
+        if (c && c->dead && !o.destroying()) dead_last_round.push_back(o.ref());
+    });
+}
+
+void BM_PlaySpeed(benchmark::State& state) {
+    // 1: the same fight with the dead removed after a round, to show what the remains cost.
+    const bool clear_remains = state.range(0) == 1;
+    state.SetLabel(clear_remains ? "remains removed after 10 s" : "as the game plays");
+    std::vector<ObjectRef> dead;
+    Game& g = Game::get();
+    if (!g.load(0)) {
+        state.SkipWithError("the survival arena did not load");
+        return;
+    }
+    make_player_durable();
+    int64_t frames = 0, kills = 0;
+    double wall_ms = 0;
+    std::vector<double> rounds;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        // Ten game seconds a round: a kill every two seconds, waves refilling the arena.
+        for (int k = 0; k < 600; ++k) {
+            if (k % 120 == 119) kills += kill_one_enemy();
+            Engine::get().step(k_frame);
+        }
+        if (clear_remains) remove_old_remains(dead);
+        frames += 600;
+        const double ms = ms_since(t0);
+        wall_ms += ms;
+        rounds.push_back(10.0 / (ms / 1000.0));
+    }
+    state.counters["game_s_per_wall_s"] = static_cast<double>(frames) * k_frame / (wall_ms / 1000.0);
+    // The remains of the dead stay in the arena, so the rounds slow down as the bodies pile up.
+    if (!rounds.empty()) {
+        state.counters["first_round_speed"] = rounds.front();
+        state.counters["last_round_speed"] = rounds.back();
+    }
+    state.counters["kills"] = static_cast<double>(kills);
+    state.counters["game_seconds"] = static_cast<double>(frames) * k_frame;
+    report_state(state);
+}
+BENCHMARK(BM_PlaySpeed)->Arg(0)->Arg(1)->Iterations(12)->Unit(benchmark::kMillisecond);
+
+// ---- start-up and loads -------------------------------------------------------------------------
+
+// Runs in a child process of this program: start as the program does and draw the main menu's
+// first frame; the parent times it from before the exec.
+int startup_child(const char* data_dir) {
+    Log::set_echo(false);
+    Options o;
+    o.headless = true;
+    o.data_dir = data_dir;
+    Program p(o);
+    if (!p.init()) return 1;
+    Engine::get().set_gui(&headless_gui());
+    p.start();
+    Engine::get().step(k_frame);
+    const bool ok = Engine::get().scene() && Engine::get().scene()->name() == "Main_Menu";
+    // The first frame is done: tell the parent, then leave without the exit's clean-up.
+    const char byte = ok ? 'y' : 'n';
+    if (::write(1, &byte, 1) != 1) return 1;
+    std::fflush(nullptr);
+    std::_Exit(ok ? 0 : 1);
+}
+
+void BM_StartToMainMenu(benchmark::State& state) {
+    std::vector<double> ms;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "rb-startup-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0) std::abort();
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        std::string arg = "--startup-child", dir = tmpl;
+        char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), dir.data(), nullptr};
+        const auto t0 = Clock::now();
+        pid_t pid = 0;
+        if (posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) != 0) std::abort();
+        ::close(fds[1]);
+        char byte = 0;
+        const bool got = ::read(fds[0], &byte, 1) == 1 && byte == 'y';
+        const double t = ms_since(t0);
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        posix_spawn_file_actions_destroy(&fa);
+        if (!got) {
+            state.SkipWithError("the child did not reach the main menu");
+            break;
+        }
+        state.SetIterationTime(t / 1000.0);
+        ms.push_back(t);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.back();
+}
+BENCHMARK(BM_StartToMainMenu)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// From the main menu into a gameplay scene the way the level select does it (the loading kit,
+// the loading scene, the desktop's per-frame build budget), frame by frame.
+void BM_SceneLoad(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Game& g = Game::get();
+    const std::string target =
+        level == 0 ? "GamePlay" : Platform::setting("level_scenes." + std::to_string(level), "GamePlay");
+    state.SetLabel(level == 0 ? "GamePlay survival" : target + " level " + std::to_string(level));
+    SceneLoading::set_frame_time_budget(0.05);
+    std::vector<double> totals;
+    double worst_gap = 0;
+    int frames_max = 0, worst_at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        game::Main_MenuStatics::survivalMode = 0;
+        if (!g.program().load_now("Main_Menu")) {
+            state.SkipWithError("no main menu");
+            break;
+        }
+        g.step(2);
+        if (level > 0) Prefs::SetInt("Selected_Level", level);
+        game::Main_MenuStatics::survivalMode = level == 0 ? 1 : 0;
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        SceneLoading::load_level(target, false, "LoadScreen");
+        int frames = 0;
+        const auto frame = [&] {
+            const auto f0 = Clock::now();
+            Engine::get().step(k_frame);
+            const double t = ms_since(f0);
+            if (t > worst_gap) {
+                worst_gap = t;
+                worst_at = frames;
+            }
+            ++frames;
+        };
+        do frame();
+        while ((SceneLoading::loading() || Engine::get().scene()->name() != target) && frames < 600);
+        // The first frame of the loaded scene belongs to the load too: its starts run there.
+        frame();
+        totals.push_back(ms_since(t0));
+        frames_max = std::max(frames_max, frames);
+        if (frames > 600) {
+            state.SkipWithError("the load did not end");
+            break;
+        }
+    }
+    SceneLoading::set_frame_time_budget(0);
+    if (totals.empty()) return;
+    std::sort(totals.begin(), totals.end());
+    state.counters["median_ms"] = totals[totals.size() / 2];
+    state.counters["max_ms"] = totals.back();
+    state.counters["longest_frame_ms"] = worst_gap;
+    state.counters["frames"] = frames_max;
+    state.counters["longest_frame_index"] = worst_at;  // 0: the loading scene goes up
+}
+BENCHMARK(BM_SceneLoad)->Arg(1)->Arg(13)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--startup-child") == 0) return startup_child(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

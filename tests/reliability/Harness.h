@@ -1,0 +1,241 @@
+// What the reliability harnesses share: running the real program (or the driver, the game
+// played with acknowledged saves) as a child process and reading what it wrote, scratch folders
+// that another user can be given, and a look into a store file.
+#pragma once
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/prefs/prefs_test_util.h"
+
+#ifndef RB_RIDGEBACK
+#error "RB_RIDGEBACK names the program under test"
+#endif
+#ifndef RB_DRIVER
+#error "RB_DRIVER names reliability_driver"
+#endif
+
+namespace rb::test {
+
+inline const char* ridgeback_program() { return RB_RIDGEBACK; }
+inline const char* driver_program() { return RB_DRIVER; }
+
+// The long forms of the harnesses run only when asked: RB_LONG=1.
+inline bool long_runs_wanted() {
+    const char* v = std::getenv("RB_LONG");
+    return v && std::string(v) == "1";
+}
+
+inline bool under_asan() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// File permissions do not hold for root, so permission cases run the child as this user then.
+constexpr uid_t k_nobody = 65534;
+inline bool need_other_user() { return ::geteuid() == 0; }
+
+inline std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Gives a tree to the user the child runs as (when that is another user), and lets it reach
+// the tree through the scratch folder.
+inline void hand_over(const fs::path& scratch, const fs::path& tree) {
+    if (!need_other_user()) return;
+    ::chmod(scratch.c_str(), 0755);
+    if (::chown(tree.c_str(), k_nobody, k_nobody) != 0) ADD_FAILURE() << "chown " << tree;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(tree, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (::lchown(it->path().c_str(), k_nobody, k_nobody) != 0) ADD_FAILURE() << "chown " << it->path();
+    }
+}
+
+class Child {
+public:
+    // Starts ARGS[0] with ARGS; stdout and stderr are read through pipes.
+    explicit Child(const std::vector<std::string>& args, bool as_other_user = false) {
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int out[2], err[2];
+        if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::dup2(err[1], 2);
+            if (as_other_user && need_other_user() &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(k_nobody) != 0 || ::setuid(k_nobody) != 0))
+                ::_exit(126);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            wait();
+        }
+        if (out_ >= 0) ::close(out_);
+        if (err_ >= 0) ::close(err_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Reads what is there until the deadline, or until `until` says stop (it sees stdout).
+    template <class F>
+    void read_until(std::chrono::steady_clock::time_point deadline, F until) {
+        while (true) {
+            if (until(out_text)) return;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            if (!pump(static_cast<int>(left.count()))) return;
+        }
+    }
+    void read_for(std::chrono::milliseconds d) {
+        read_until(std::chrono::steady_clock::now() + d, [](const std::string&) { return false; });
+    }
+
+    void kill_now() {
+        if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
+    }
+    // Waits for the end, reading everything it writes; returns the wait status.
+    int wait() {
+        if (reaped_) return status_;
+        while (pump(-1)) {
+        }
+        ::waitpid(pid_, &status_, 0);
+        reaped_ = true;
+        return status_;
+    }
+    // Waits at most `limit`, then kills it; false when it had to be killed.
+    bool wait_for(std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        read_until(deadline, [&](const std::string&) { return out_ < 0 && err_ < 0; });
+        if (out_ >= 0 || err_ >= 0) {
+            kill_now();
+            wait();
+            return false;
+        }
+        wait();
+        return true;
+    }
+
+    std::string out_text, err_text;
+
+private:
+    // One round of reading; false once both pipes are closed.
+    bool pump(int timeout_ms) {
+        pollfd fds[2];
+        int n = 0;
+        if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
+        if (err_ >= 0) fds[n++] = {err_, POLLIN, 0};
+        if (n == 0) return false;
+        if (::poll(fds, static_cast<nfds_t>(n), timeout_ms) <= 0) return true;
+        for (int i = 0; i < n; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[8192];
+            const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+            const bool is_out = fds[i].fd == out_;
+            if (got > 0) {
+                (is_out ? out_text : err_text).append(buf, static_cast<size_t>(got));
+            } else {
+                ::close(fds[i].fd);
+                (is_out ? out_ : err_) = -1;
+            }
+        }
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1, err_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+};
+
+struct RunResult {
+    int status = -1;
+    bool finished = false;  // within the time limit
+    std::string out, err;
+    bool exited_ok() const { return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+    std::string describe() const {
+        std::string s = !finished ? "killed after the time limit"
+                        : WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                              : "exit status " + std::to_string(WEXITSTATUS(status));
+        return s + "; stderr:\n" + err.substr(err.size() > 4000 ? err.size() - 4000 : 0);
+    }
+};
+
+inline RunResult run_program(const std::vector<std::string>& args, bool as_other_user = false,
+               std::chrono::seconds limit = std::chrono::seconds(240)) {
+    Child c(args, as_other_user);
+    RunResult r;
+    if (!c.started()) return r;
+    r.finished = c.wait_for(limit);
+    r.status = c.wait();
+    r.out = c.out_text;
+    r.err = c.err_text;
+    return r;
+}
+
+inline bool has_line(const std::string& text, std::string_view prefix, std::string_view part = {}) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        if (line.starts_with(prefix) && line.find(part) != std::string_view::npos) return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+// The last complete "saved N" line of a driver's stdout; 0 when there is none.
+inline int32_t last_saved(const std::string& out) {
+    int32_t v = 0;
+    size_t pos = 0;
+    while (true) {
+        const size_t end = out.find('\n', pos);
+        if (end == std::string::npos) break;
+        std::string_view line(out.data() + pos, end - pos);
+        if (line.starts_with("saved ")) v = static_cast<int32_t>(std::atol(std::string(line.substr(6)).c_str()));
+        pos = end + 1;
+    }
+    return v;
+}
+
+}  // namespace rb::test

@@ -1,0 +1,378 @@
+// The game played by a program, for the reliability harnesses in tests/reliability/: the real
+// program set-up (options, store, kits, content), the survival arena, the player's kills.
+//
+//   reliability_driver play --data-dir DIR [--kills N] [--reload-every K] [--disk-full-at A --disk-free-at B]
+//       A kill every frame; after each kill the store's save has returned, and the driver writes
+//       "saved COINS" on stdout (one write per line, so a kill of the process never leaves a
+//       half line that reads as a number). No line is written while saves are failing. Every
+//       K kills (default 40) the arena is loaded afresh, which flushes the store's log at the
+//       scene change. A store kept in memory only (a folder it may not write) acknowledges
+//       nothing. With --kills the run ends after N kills and a clean quit, and prints
+//       "kills N coins C"; without, it plays until killed.
+//       --disk-full-at/--disk-free-at: from kill A to kill B every write to the store's files
+//       fails as on a full disk (a fault-injecting SQLite file layer under the store).
+//
+//   reliability_driver soak --game-seconds S [--kill-every SEC] [--restart-every SEC]
+//                           [--sample-every SEC] [--data-dir DIR]
+//       Survival for S game seconds with a kill every SEC (default 3), the player unhurt;
+//       every --restart-every game seconds (default 300, 0 for never) the player restarts the
+//       arena from the pause dialog, as a player would. Prints "rss T MB" every --sample-every
+//       game seconds (default 300) and a closing "soak: ..." line. Exit 1 when the game logged
+//       an error, ran out of enemies or never finished a restart.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "app/Program.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Widgets.h"
+#include "game/data/ProcessFields.h"
+#include "kits/loading/SceneLoading.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/shooter/NpcAI.h"
+#include "kits/shooter/Shooter.h"
+#include "kits/sound/Sound.h"
+
+namespace {
+
+using namespace rb;
+
+constexpr double k_frame = 1.0 / 60.0;
+
+// ---- a full disk, as the store's SQLite file layer sees it --------------------------------------
+// Wraps the default file layer; while `g_disk_full` is set every write and truncate of every
+// file fails with SQLITE_FULL, as a write() would with ENOSPC.
+
+std::atomic<bool> g_disk_full{false};
+sqlite3_vfs* g_real_vfs = nullptr;
+
+struct FaultFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // allocated right after this struct
+};
+
+sqlite3_file* real_of(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->real; }
+
+int ff_close(sqlite3_file* f) { return real_of(f)->pMethods->xClose(real_of(f)); }
+int ff_read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) { return real_of(f)->pMethods->xRead(real_of(f), buf, n, off); }
+int ff_write(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
+    if (g_disk_full) return SQLITE_FULL;
+    return real_of(f)->pMethods->xWrite(real_of(f), buf, n, off);
+}
+int ff_truncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (g_disk_full) return SQLITE_FULL;
+    return real_of(f)->pMethods->xTruncate(real_of(f), size);
+}
+int ff_sync(sqlite3_file* f, int flags) { return real_of(f)->pMethods->xSync(real_of(f), flags); }
+int ff_size(sqlite3_file* f, sqlite3_int64* size) { return real_of(f)->pMethods->xFileSize(real_of(f), size); }
+int ff_lock(sqlite3_file* f, int l) { return real_of(f)->pMethods->xLock(real_of(f), l); }
+int ff_unlock(sqlite3_file* f, int l) { return real_of(f)->pMethods->xUnlock(real_of(f), l); }
+int ff_check(sqlite3_file* f, int* out) { return real_of(f)->pMethods->xCheckReservedLock(real_of(f), out); }
+int ff_control(sqlite3_file* f, int op, void* arg) { return real_of(f)->pMethods->xFileControl(real_of(f), op, arg); }
+int ff_sector(sqlite3_file* f) { return real_of(f)->pMethods->xSectorSize(real_of(f)); }
+int ff_caps(sqlite3_file* f) { return real_of(f)->pMethods->xDeviceCharacteristics(real_of(f)); }
+int ff_shm_map(sqlite3_file* f, int pg, int sz, int extend, void volatile** out) {
+    return real_of(f)->pMethods->xShmMap(real_of(f), pg, sz, extend, out);
+}
+int ff_shm_lock(sqlite3_file* f, int off, int n, int flags) { return real_of(f)->pMethods->xShmLock(real_of(f), off, n, flags); }
+void ff_shm_barrier(sqlite3_file* f) { real_of(f)->pMethods->xShmBarrier(real_of(f)); }
+int ff_shm_unmap(sqlite3_file* f, int del) { return real_of(f)->pMethods->xShmUnmap(real_of(f), del); }
+int ff_fetch(sqlite3_file* f, sqlite3_int64 off, int n, void** out) {
+    // No memory-mapped reads: every page goes through xRead.
+    (void)f, (void)off, (void)n;
+    *out = nullptr;
+    return SQLITE_OK;
+}
+int ff_unfetch(sqlite3_file* f, sqlite3_int64 off, void* p) {
+    (void)f, (void)off, (void)p;
+    return SQLITE_OK;
+}
+
+const sqlite3_io_methods k_fault_methods = {
+    3,         ff_close,   ff_read,     ff_write,  ff_truncate,  ff_sync,        ff_size,       ff_lock, ff_unlock,
+    ff_check,  ff_control, ff_sector,   ff_caps,   ff_shm_map,   ff_shm_lock,    ff_shm_barrier, ff_shm_unmap,
+    ff_fetch,  ff_unfetch,
+};
+
+int fv_open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* out_flags) {
+    (void)vfs;
+    auto* ff = reinterpret_cast<FaultFile*>(f);
+    ff->real = reinterpret_cast<sqlite3_file*>(ff + 1);
+    ff->base.pMethods = nullptr;
+    const int rc = g_real_vfs->xOpen(g_real_vfs, name, ff->real, flags, out_flags);
+    if (ff->real->pMethods) ff->base.pMethods = &k_fault_methods;
+    return rc;
+}
+
+sqlite3_vfs g_fault_vfs;
+
+void install_fault_vfs() {
+    g_real_vfs = sqlite3_vfs_find(nullptr);
+    g_fault_vfs = *g_real_vfs;
+    g_fault_vfs.zName = "fault";
+    g_fault_vfs.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_real_vfs->szOsFile;
+    g_fault_vfs.xOpen = fv_open;
+    g_fault_vfs.pNext = nullptr;
+    sqlite3_vfs_register(&g_fault_vfs, 1);
+}
+
+// ---- the game -----------------------------------------------------------------------------------
+
+// What the desktop's ImGui frame does with a label: draws it and keeps nothing.
+class DiscardingGui : public Gui {
+public:
+    void label(const GuiRect&, std::string_view) override {}
+    void box(const GuiRect&, std::string_view) override {}
+    bool button(const GuiRect&, std::string_view) override { return false; }
+};
+
+struct Args {
+    std::string mode, data_dir;
+    long kills = -1, reload_every = 40, full_at = -1, free_at = -1;
+    double game_seconds = 0, kill_every = 3, restart_every = 300, sample_every = 300;
+    bool ok = true;
+};
+
+Args parse(int argc, char** argv) {
+    Args a;
+    if (argc < 2) {
+        a.ok = false;
+        return a;
+    }
+    a.mode = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        std::string k = argv[i];
+        if (i + 1 >= argc) {
+            a.ok = false;
+            break;
+        }
+        const char* v = argv[++i];
+        if (k == "--data-dir") a.data_dir = v;
+        else if (k == "--kills") a.kills = std::atol(v);
+        else if (k == "--reload-every") a.reload_every = std::atol(v);
+        else if (k == "--disk-full-at") a.full_at = std::atol(v);
+        else if (k == "--disk-free-at") a.free_at = std::atol(v);
+        else if (k == "--game-seconds") a.game_seconds = std::atof(v);
+        else if (k == "--kill-every") a.kill_every = std::atof(v);
+        else if (k == "--restart-every") a.restart_every = std::atof(v);
+        else if (k == "--sample-every") a.sample_every = std::atof(v);
+        else a.ok = false;
+    }
+    return a;
+}
+
+void step(int frames = 1) {
+    for (int k = 0; k < frames; ++k) Engine::get().step(k_frame);
+}
+
+FpsPlayer* player() {
+    Scene* s = Engine::get().scene();
+    return s ? s->find_component<FpsPlayer>() : nullptr;
+}
+
+void make_player_durable() {
+    if (FpsPlayer* p = player()) {
+        p->max_hit_points = 1e9f;
+        p->hit_points = 1e9f;
+    }
+}
+
+// A lethal hit from the player on the first living enemy, as a shot would deal it: the kit's
+// death, the scene's on-die events, the level controller's coins and save.
+bool kill_one_enemy() {
+    for (NpcAI* npc : NpcAI::all()) {
+        auto* c = npc->get_component<CharacterDamage>();
+        if (npc->faction != Faction::enemy || !c || !c->alive() || !npc->game_object().active_in_hierarchy()) continue;
+        DamageInfo info;
+        info.amount = c->hit_points + 1;
+        info.by_player = true;
+        if (FpsPlayer* p = player()) {
+            info.attacker = p->game_object().ref();
+            info.attacker_position = p->eye_position();
+            info.direction = (body_centre(c->game_object()) - info.attacker_position).normalized();
+        }
+        c->apply_damage(info);
+        return true;
+    }
+    return false;
+}
+
+bool enter_survival(Program& p) {
+    game::Main_MenuStatics::survivalMode = 1;
+    if (!p.load_now("GamePlay")) return false;
+    step(2);
+    make_player_durable();
+    return true;
+}
+
+// Whether the store's saves are failing now, from the store's own log lines.
+class SaveWatch {
+public:
+    bool failing() {
+        const auto& lines = Log::lines();
+        for (; seen_ < lines.size(); ++seen_) {
+            const std::string& t = lines[seen_].text;
+            if (!t.starts_with("prefs: saving ")) continue;
+            if (t.ends_with("; will retry")) failing_ = true;
+            if (t.ends_with(" works again")) failing_ = false;
+        }
+        return failing_;
+    }
+
+private:
+    size_t seen_ = 0;
+    bool failing_ = false;
+};
+
+void say(const std::string& line) {
+    const std::string out = line + "\n";
+    if (::write(1, out.data(), out.size()) != static_cast<ssize_t>(out.size())) std::_Exit(7);
+}
+
+int play(Program& p, const Args& a) {
+    if (!enter_survival(p)) return 3;
+    SaveWatch watch;
+    long kills = 0;
+    while (a.kills < 0 || kills < a.kills) {
+        if (kills == a.full_at) g_disk_full = true;
+        if (kills == a.free_at) g_disk_full = false;
+        if (!kill_one_enemy()) {
+            std::fprintf(stderr, "driver: no living enemy after %ld kills\n", kills);
+            return 4;
+        }
+        ++kills;
+        // The game saved at the kill; this save finds nothing left to write unless a write
+        // failed, and then it is the retry. Either way, once it returns, the coins are in the
+        // file, or the log says they are not.
+        Prefs::Save();
+        if (!watch.failing() && !Prefs::current().path().empty()) say("saved " + std::to_string(Prefs::GetInt("coins")));
+        step();
+        if (a.reload_every > 0 && kills % a.reload_every == 0 && !enter_survival(p)) return 3;
+    }
+    p.shutdown();
+    say("kills " + std::to_string(kills) + " coins " + std::to_string(Prefs::GetInt("coins")));
+    return 0;
+}
+
+double rss_mb() {
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool click(const char* path) {
+    Scene* s = Engine::get().scene();
+    GameObject* o = s ? s->find_path(path) : nullptr;
+    auto* b = o ? o->get_component<Button>() : nullptr;
+    return b && b->click();
+}
+
+// The player's way out and back in: pause, restart, the loading screen, the arena afresh.
+bool restart_from_pause() {
+    if (!click("/HUD/GP_Buttons/PauseButton") || !click("/HUD/PauseDailoug/Restart")) return false;
+    for (int k = 0; k < 600; ++k) {
+        step();
+        Scene* s = Engine::get().scene();
+        if (!SceneLoading::loading() && s && s->name() == "GamePlay" && s->find_component<FpsPlayer>()) {
+            step(2);
+            make_player_durable();
+            return true;
+        }
+    }
+    return false;
+}
+
+int soak(Program& p, const Args& a) {
+    if (!enter_survival(p)) return 3;
+    const long total = static_cast<long>(a.game_seconds * 60);
+    const long kill_frames = std::max(1L, static_cast<long>(a.kill_every * 60));
+    const long restart_frames = static_cast<long>(a.restart_every * 60);
+    const long sample_frames = std::max(1L, static_cast<long>(a.sample_every * 60));
+    long kills = 0, restarts = 0, misses = 0;
+    double first_rss = 0, last_rss = 0, peak_rss = 0;
+    int status = 0;
+    char buf[160];
+    for (long f = 1; f <= total; ++f) {
+        step();
+        if (f % kill_frames == 0) {
+            if (kill_one_enemy()) ++kills;
+            else if (++misses > 3) {
+                std::fprintf(stderr, "driver: no living enemy at game second %ld\n", f / 60);
+                status = 1;
+                break;
+            }
+        }
+        if (restart_frames > 0 && f % restart_frames == 0 && f < total) {
+            if (!restart_from_pause()) {
+                std::fprintf(stderr, "driver: the restart from the pause dialog did not bring the arena back\n");
+                status = 1;
+                break;
+            }
+            ++restarts;
+        }
+        if (f % sample_frames == 0) {
+            // Headless runs record every sound for the scenarios' `expect sound`; that record
+            // is the harness's, not the game's, so it does not count against the game.
+            Sound::clear_played();
+            last_rss = rss_mb();
+            if (first_rss == 0) first_rss = last_rss;
+            peak_rss = std::max(peak_rss, last_rss);
+            std::snprintf(buf, sizeof buf, "rss %ld %.1f", f / 60, last_rss);
+            say(buf);
+        }
+    }
+    p.shutdown();
+    int errors = 0;
+    for (const LogLine& l : Log::lines())
+        if (l.level == LogLevel::error) {
+            if (++errors <= 5) std::fprintf(stderr, "driver: the game logged: %s\n", l.text.c_str());
+        }
+    if (errors > 0) status = 1;
+    std::snprintf(buf, sizeof buf,
+                  "soak: %.0f game s, %ld kills, %ld restarts, %d errors, %zu log lines, rss first %.1f last %.1f peak %.1f MB",
+                  a.game_seconds, kills, restarts, errors, Log::lines().size(), first_rss, last_rss, peak_rss);
+    say(buf);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Args a = parse(argc, argv);
+    if (!a.ok || (a.mode != "play" && a.mode != "soak") || (a.mode == "play" && a.data_dir.empty())) {
+        std::fprintf(stderr, "usage: reliability_driver play --data-dir DIR [--kills N] [--reload-every K] "
+                             "[--disk-full-at A --disk-free-at B]\n"
+                             "       reliability_driver soak --game-seconds S [--kill-every SEC] "
+                             "[--restart-every SEC] [--sample-every SEC] [--data-dir DIR]\n");
+        return 2;
+    }
+    if (a.full_at >= 0) install_fault_vfs();
+    // Every log line goes to stderr for the harness to read; the soak's would only be noise.
+    Log::set_echo(a.mode == "play");
+    int rc;
+    {
+        Options o;
+        o.headless = true;
+        o.seed = 1;
+        o.data_dir = a.data_dir;
+        Program p(o);
+        if (!p.init()) return 3;
+        static DiscardingGui gui;
+        Engine::get().set_gui(&gui);
+        rc = a.mode == "play" ? play(p, a) : soak(p, a);
+        Engine::get().set_scene(nullptr);
+    }
+    return rc;
+}
