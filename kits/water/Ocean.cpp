@@ -41,15 +41,17 @@ void Ocean::awake() {
 float Ocean::height_at(const Vec3& p, double time) const {
     // The time part of each phase, reduced to one turn in double precision once per moment
     // (a physics step asks for hundreds of points at the same time); the rest stays small
-    // enough for floats. After hours of game time a float phase would step visibly.
+    // enough for floats. After hours of game time a float phase would step visibly. The water
+    // line is read at the same moment: the surface moves with its object between moments.
     if (time != phase_time_ || time_phase_.size() != waves_.size()) {
         time_phase_.resize(waves_.size());
         constexpr double turn = 2.0 * 3.14159265358979323846;
         for (size_t i = 0; i < waves_.size(); ++i)
             time_phase_[i] = static_cast<float>(std::fmod(static_cast<double>(waves_[i].omega) * time, turn));
         phase_time_ = time;
+        base_height_ = transform().position().y;
     }
-    float h = transform().position().y;
+    float h = base_height_;
     for (size_t i = 0; i < waves_.size(); ++i) {
         const Wave& w = waves_[i];
         h += w.amplitude * std::sin(w.k * (w.dx * p.x + w.dz * p.z) - time_phase_[i]);

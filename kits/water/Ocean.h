@@ -44,6 +44,7 @@ private:
     std::vector<Wave> waves_;
     mutable std::vector<float> time_phase_;  // per wave, for phase_time_
     mutable double phase_time_ = 0;
+    mutable float base_height_ = 0;  // the water line at phase_time_ (a world-position read is not free)
 };
 
 }  // namespace rb
