@@ -16,38 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/StoreBench.h"
 #include "engine/prefs/Prefs.h"
 
 namespace {
 namespace fs = std::filesystem;
+using rb::bench::k_game_keys;
+using rb::bench::TempDir;
 using Clock = std::chrono::steady_clock;
 
-// The game's own keys, so the map has the size and hashing it has in play.
-const char* const game_keys[] = {"coins", "rank", "Selected_Level", "Unlock_Level", "gun1", "gun2", "gun3",
-                                 "gun4", "gun5", "gun6", "weapon_1", "weapon_2", "weapon_3", "weapon_4",
-                                 "weapon_5", "weapon_6", "weapon_numbers", "privacy", "muted",
-                                 "disable_the_newtext", "reward10L", "reward10w", "reward40", "Rated"};
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "rb-prefs-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 void fill(rb::PrefsStore& store) {
     int n = 1;
-    for (const char* key : game_keys) store.set_int(key, n++);
+    for (const char* key : k_game_keys) store.set_int(key, n++);
     store.set_string("namefor", "Player");
     store.save();
 }
@@ -96,7 +78,7 @@ BENCHMARK(BM_PrefsGetInt);
 
 // One changed key per save, as after each kill, on the real file.
 void BM_SaveOneKey(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir("rb-prefs-bench");
     auto store = rb::PrefsStore::open(dir.path());
     if (store->path().empty()) {
         state.SkipWithError("store did not open a file");
@@ -120,7 +102,7 @@ BENCHMARK(BM_SaveOneKey)->UseManualTime()->Iterations(20000)->Unit(benchmark::kM
 
 // save() with nothing changed: must not touch the disk at all.
 void BM_SaveNothingChanged(benchmark::State& state) {
-    TempDir dir;
+    TempDir dir("rb-prefs-bench");
     auto store = rb::PrefsStore::open(dir.path());
     fill(*store);
     for (auto _ : state) store->save();
@@ -138,7 +120,7 @@ void BM_ModeSurvey(benchmark::State& state) {
     const char* journal = journal_modes[state.range(0)];
     const char* sync = sync_levels[state.range(1)];
     state.SetLabel(std::string(journal) + "/" + sync);
-    TempDir dir;
+    TempDir dir("rb-prefs-bench");
     const std::string file = (dir.path() / "survey.sqlite3").string();
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) std::abort();
@@ -161,7 +143,7 @@ void BM_ModeSurvey(benchmark::State& state) {
         run(upsert);
         run(commit);
     };
-    for (const char* key : game_keys) put(key, 1);
+    for (const char* key : k_game_keys) put(key, 1);
 
     Samples samples(static_cast<size_t>(state.max_iterations));
     int coins = 0;

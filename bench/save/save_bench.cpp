@@ -16,35 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/StoreBench.h"
 #include "engine/prefs/Prefs.h"
 
 namespace {
 namespace fs = std::filesystem;
+using rb::bench::k_game_keys;
+using rb::bench::TempDir;
 using Clock = std::chrono::steady_clock;
 
-// The store as a player's looks after some play: every key the game writes.
-const char* const k_game_keys[] = {"coins", "rank", "Selected_Level", "Unlock_Level", "gun1", "gun2", "gun3",
-                                   "gun4", "gun5", "gun6", "weapon_1", "weapon_2", "weapon_3", "weapon_4",
-                                   "weapon_5", "weapon_6", "weapon_numbers", "privacy", "muted",
-                                   "disable_the_newtext", "reward10L", "reward10w", "reward40", "Rated"};
 
-class TempDir {
-public:
-    TempDir() {
-        // Next to where the game keeps its store by default: the same disk as the player's.
-        std::string tmpl = (fs::temp_directory_path() / "rb-save-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct Percentiles {
     double p50 = 0, p99 = 0, p999 = 0, max = 0;
@@ -104,7 +85,7 @@ bool atomic_file_write(const fs::path& dir, const std::string& data) {
 constexpr int k_block = 1000;
 
 void BM_SaveAgainstFileWrite(benchmark::State& state) {
-    TempDir store_dir, file_dir;
+    TempDir store_dir("rb-save-bench"), file_dir("rb-save-bench");
     auto store = rb::PrefsStore::open(store_dir.path());
     if (store->path().empty()) {
         state.SkipWithError("the store did not open a file");

@@ -1,0 +1,39 @@
+// What the store benchmarks share: the game's own keys (so the store has the size and hashing
+// it has in play) and a temporary folder on the same disk as the player's store.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace rb::bench {
+
+inline const char* const k_game_keys[] = {"coins", "rank", "Selected_Level", "Unlock_Level", "gun1", "gun2",
+                                          "gun3", "gun4", "gun5", "gun6", "weapon_1", "weapon_2", "weapon_3",
+                                          "weapon_4", "weapon_5", "weapon_6", "weapon_numbers", "privacy",
+                                          "muted", "disable_the_newtext", "reward10L", "reward10w", "reward40",
+                                          "Rated"};
+
+class TempDir {
+public:
+    explicit TempDir(const char* prefix) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+        if (!mkdtemp(tmpl.data())) std::abort();
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace rb::bench
