@@ -8,7 +8,8 @@
 //   BM_PlaySpeed/0         game seconds simulated per wall second in the survival arena with
 //                          the waves fighting the player and a kill every two seconds
 //   BM_PlaySpeed/1         the same with the dead removed after ten seconds: what the remains
-//                          that stay in the arena cost (a comparison, not the game's rule)
+//                          that stay in the arena still cost once they have left the physics
+//                          (a comparison, not the game's rule)
 //   BM_StartToMainMenu     a fresh process of this program from exec to the end of the main
 //                          menu's first frame
 //   BM_SceneLoad/S         the main menu loading a gameplay scene behind the loading screen,
@@ -318,7 +319,8 @@ void BM_PlaySpeed(benchmark::State& state) {
         rounds.push_back(10.0 / (ms / 1000.0));
     }
     state.counters["game_s_per_wall_s"] = static_cast<double>(frames) * k_frame / (wall_ms / 1000.0);
-    // The remains of the dead stay in the arena, so the rounds slow down as the bodies pile up.
+    // The remains of the dead stay in the arena as objects: the rounds slow down a little as
+    // they pile up, the difference between the first and the last round.
     if (!rounds.empty()) {
         state.counters["first_round_speed"] = rounds.front();
         state.counters["last_round_speed"] = rounds.back();

@@ -67,11 +67,19 @@ Vec3 Transform::lossy_scale() const {
 void Transform::set_position(const Vec3& world) {
     const Transform* p = parent();
     local_position_ = p ? p->inverse_transform_point(world) : world;
+    touch();
 }
 
 void Transform::set_rotation(const Quat& world) {
     const Transform* p = parent();
     local_rotation_ = (p ? p->rotation().inverse() * world : world).normalized();
+    touch();
+}
+
+uint64_t Transform::pose_stamp() const {
+    uint64_t s = changed_at_;
+    for (const GameObject* p = owner_->parent(); p; p = p->parent()) s = std::max(s, p->transform().changed_at_);
+    return s;
 }
 
 Vec3 Transform::transform_point(const Vec3& local) const {
@@ -97,9 +105,10 @@ void Transform::translate(const Vec3& delta, Space space) {
 
 void Transform::rotate(const Vec3& euler_deg, Space space) {
     Quat r = Quat::euler(euler_deg);
-    if (space == Space::self)
+    if (space == Space::self) {
         local_rotation_ = (local_rotation_ * r).normalized();
-    else
+        touch();
+    } else
         set_rotation(r * rotation());
 }
 
@@ -199,6 +208,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    transform_.touch();
 
     if (keep_world) {
         transform_.set_position(pos);

@@ -7,6 +7,7 @@
 //   GameObject                             name, tag, active flag, children, components
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,11 +105,23 @@ public:
     Vec3 local_position() const { return local_position_; }
     Quat local_rotation() const { return local_rotation_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(const Vec3& p) { local_position_ = p; }
-    void set_local_rotation(const Quat& q) { local_rotation_ = q.normalized(); }
-    void set_local_scale(const Vec3& s) { local_scale_ = s; }
+    void set_local_position(const Vec3& p) {
+        local_position_ = p;
+        touch();
+    }
+    void set_local_rotation(const Quat& q) {
+        local_rotation_ = q.normalized();
+        touch();
+    }
+    void set_local_scale(const Vec3& s) {
+        local_scale_ = s;
+        touch();
+    }
     Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
-    void set_local_euler_angles(const Vec3& deg) { local_rotation_ = Quat::euler(deg); }
+    void set_local_euler_angles(const Vec3& deg) {
+        local_rotation_ = Quat::euler(deg);
+        touch();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -135,7 +148,17 @@ public:
     size_t child_count() const;
     Transform& child(size_t k) const;  // checked
 
+    // When this transform's world pose may last have changed: a number that grows with every
+    // change to its own local values or parent, or to any ancestor's. Equal stamps mean the
+    // same position, rotation and scale, so a cache of them (the physics world's) can skip
+    // recomputing them for what has not moved.
+    uint64_t pose_stamp() const;
+    // Marks the local values (or the parent) as changed; the setters call it.
+    void touch() { changed_at_ = ++clock_; }
+
 private:
+    inline static uint64_t clock_ = 0;  // the frame thread's count of transform changes
+    uint64_t changed_at_ = 0;
     GameObject* owner_;
     Vec3 local_position_;
     Quat local_rotation_;

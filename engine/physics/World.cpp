@@ -18,6 +18,9 @@ constexpr float k_max_ray = 1e6f;
 // Bullet's default sleeping thresholds (0.8 m/s, 1 rad/s) put slowly rolling bodies to sleep.
 constexpr float k_sleep_linear = 0.1f;
 constexpr float k_sleep_angular = 0.1f;
+// Round bodies meet a floor at one point, where plain friction cannot stop them rolling: a
+// little rolling resistance (scaled by what they roll on) brings them to rest as real ones.
+constexpr float k_rolling_friction = 0.02f;
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 float max_abs(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
@@ -183,9 +186,18 @@ void World::mark_changed(Body& b) {
 void World::sync() {
     synced_frame_ = Time::frame_count();
     if (++epoch_ == 0) epoch_ = 1;
-    scene_->for_each_object([&](GameObject& o) {
-        if (o.collider) sync_object(o);
-    });
+    // Only what is active takes part, so whole inactive branches (the stages of a level not
+    // reached yet, the other levels of a map, closed menus) are passed over unvisited; their
+    // bodies, unseen, are taken out by the sweep.
+    walk_.assign(scene_->roots().rbegin(), scene_->roots().rend());
+    while (!walk_.empty()) {
+        GameObject& o = *walk_.back();
+        walk_.pop_back();
+        if (!o.active_self()) continue;
+        if (o.collider) sync_object(o, true);
+        const auto& children = o.children();
+        walk_.insert(walk_.end(), children.rbegin(), children.rend());
+    }
     sweep_unseen();
 }
 
@@ -199,11 +211,11 @@ Body* World::find(Id id) const {
     return b && b->obj.id() == id ? b : nullptr;
 }
 
-Body* World::sync_object(GameObject& o) {
+Body* World::sync_object(GameObject& o, bool active) {
     const Id id = o.id();
     Body* b = find(id);
     bool wanted = o.collider && o.collider->shape != ColliderShape::none && !o.destroying() &&
-                  o.active_in_hierarchy() && (disabled_.empty() || !disabled_.count(key_of(id)));
+                  (active || o.active_in_hierarchy()) && (disabled_.empty() || !disabled_.count(key_of(id)));
     if (!wanted) {
         if (b) {
             take_out(*b);
@@ -226,15 +238,22 @@ Body* World::sync_object(GameObject& o) {
     }
     Rigidbody* rb = b->rigid.get();
     const Transform& t = o.transform();
-    ShapeKey k = key_for(o, rb, t.lossy_scale());
+    // Most colliders of a level have not moved since the last sync: their pose stamp says
+    // so, and their world transform is not worked out again through their parents.
+    const uint64_t stamp = t.pose_stamp();
+    const bool still = b->built && stamp == b->pose_stamp;
+    ShapeKey k = key_for(o, rb, still ? b->key.scale : t.lossy_scale());
     if (!b->built || !(k == b->key)) {
         build(*b, o, k);
     } else if (b->co) {
-        Vec3 p = t.position();
-        Quat r = t.rotation();
-        if (!(p == b->pos) || !(r == b->rot)) move(*b, p, r);
+        if (!still) {
+            Vec3 p = t.position();
+            Quat r = t.rotation();
+            if (!(p == b->pos) || !(r == b->rot)) move(*b, p, r);
+        }
         if (rb) tune(*b, *rb);
     }
+    b->pose_stamp = stamp;
     return b->in_world ? b : nullptr;
 }
 
@@ -379,10 +398,13 @@ void World::build(Body& b, GameObject& o, const ShapeKey& k) {
             btScalar h = std::min({ext.x(), ext.y(), ext.z()});
             body->setCcdMotionThreshold(h);
             body->setCcdSweptSphereRadius(h * 0.5f);
+            body->setRollingFriction(k_rolling_friction);
+            body->setSpinningFriction(k_rolling_friction);
             if (b.rigid && !b.rigid->use_gravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         } else {
+            // A kinematic body that code leaves still falls asleep like any other (Bullet then
+            // skips it at every step); move() wakes it, and it wakes what it pushes.
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-            body->setActivationState(DISABLE_DEACTIVATION);
         }
         b.co = std::move(body);
     } else {
@@ -439,7 +461,7 @@ void World::move(Body& b, const Vec3& pos, const Quat& rot) {
     // A kinematic body keeps its previous transform for interpolation: Bullet derives its
     // velocity from the difference at the next step, so it pushes what it runs into.
     if (!(b.key.has_body && b.key.kinematic)) b.co->setInterpolationWorldTransform(tr);
-    if (b.dynamic()) b.co->activate(true);  // a teleport wakes the body
+    if (b.key.has_body) b.co->activate(true);  // a teleport wakes the body
     world_->updateSingleAabb(b.co.get());
     b.pos = pos;
     b.rot = rot;
@@ -549,6 +571,7 @@ void World::write_back() {
         // next sync compares with, so the body is not teleported onto itself.
         b.pos = tr.position();
         b.rot = tr.rotation();
+        b.pose_stamp = tr.pose_stamp();
         mark_changed(b);
     }
 }

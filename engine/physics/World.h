@@ -68,6 +68,7 @@ struct Body {
     Vec3 offset;  // from the object's origin to the body's, in the object's rotated frame
     Vec3 pos;     // the object's world transform as of the last sync, in either direction
     Quat rot;
+    uint64_t pose_stamp = 0;  // the transform's pose stamp when pos, rot and key.scale were read
     uint32_t seen = 0;     // sync pass that last found the object wanting this body
     uint32_t changed = 0;  // the trigger report before which it was last built or moved
     std::vector<Id> touching;  // triggers: what it overlapped at the last report
@@ -133,7 +134,8 @@ public:
     size_t body_count() const { return bodies_.size(); }
 
 private:
-    Body* sync_object(GameObject& o);
+    // `active`: the caller knows the object is active in the hierarchy.
+    Body* sync_object(GameObject& o, bool active = false);
     Body* find(Id id) const;
     ShapeKey key_for(GameObject& o, const Rigidbody* rb, const Vec3& scale);
     std::unique_ptr<btCollisionShape> make_shape(Body& b, GameObject& o, const ShapeKey& k);
@@ -172,6 +174,7 @@ private:
     // a report only looks again at pairs where something moved.
     uint32_t report_ = 0;
     std::vector<Id> changed_;
+    std::vector<GameObject*> walk_;  // the sync's stack of branches still to visit
 };
 
 }  // namespace rb::physics

@@ -98,6 +98,36 @@ void CharacterDamage::fall_as_ragdoll(const DamageInfo& info) {
             }
     ShooterHooks::run(ShooterHooks::ragdoll_death, this, "ragdoll death", *this);
     if (!death_sound.empty()) Sound::play(death_sound);
+    start_sequence(settle_routine());
+}
+
+Sequence CharacterDamage::settle_routine() {
+    // Bodies that pile up can keep one another rocking, and a round head rolls a long way
+    // on a smooth floor: the time limit ends that, so what is frozen is never far from rest.
+    const double until = Time::time() + settle_time;
+    do {
+        co_await wait_seconds(0.5);
+    } while ((settle_time <= 0 || Time::time() < until) && !remains_asleep());
+    freeze_remains();
+}
+
+bool CharacterDamage::remains_asleep() const {
+    for (const ObjectRef& r : ragdoll_bodies)
+        if (GameObject* b = r.get())
+            if (auto* body = b->get_component<Rigidbody>(); body && !body->is_kinematic && !body->sleeping())
+                return false;
+    return true;
+}
+
+void CharacterDamage::freeze_remains() {
+    settled = true;
+    for (const ObjectRef& r : ragdoll_bodies)
+        if (GameObject* b = r.get()) {
+            if (auto* body = b->get_component<Rigidbody>()) body->is_kinematic = true;
+            // A pile of frozen dead would still be solid to every body falling onto it, and
+            // each of them a contact to solve for as long as the level lasts.
+            b->collider.reset();
+        }
 }
 
 }  // namespace rb

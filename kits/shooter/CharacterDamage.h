@@ -6,7 +6,12 @@
 //   plain   - the character's object is removed at the end of the frame;
 //   ragdoll - with at least two ragdoll bodies (objects with a collider and a Rigidbody,
 //             kinematic while alive), the bodies are let go to fall under physics with the
-//             hit's force, and the remains stay in the level.
+//             hit's force, and the remains stay in the level. Once they lie still (every
+//             body asleep) or `settle_time` seconds after the death at the most, they are
+//             frozen where they lie and leave the physics (kinematic, colliders removed):
+//             remains are scenery that nothing aims at or walks into, and a level's dead
+//             then cost nothing to simulate however many of them pile up. Bodies that fall
+//             later come to rest on the ground, not on older remains.
 //
 // Scene fields (defaults in brackets):
 //   hit_points [100]
@@ -15,7 +20,9 @@
 //       the game's kill handling, which knows when a kill deserves it
 //   death_sound ["death"]: played at death; empty for none
 //   ragdoll_bodies: the bodies that fall at a ragdoll death
-// Run-time fields: dead, ragdoll.
+//   settle_time [5] s: the longest the remains move under physics; 0 for no limit (they
+//       are frozen only once all of them sleep)
+// Run-time fields: dead, ragdoll, settled (the remains are frozen).
 #pragma once
 
 #include <string>
@@ -40,10 +47,12 @@ public:
     float slow_motion_time = 0;
     std::string death_sound = "death";
     std::vector<ObjectRef> ragdoll_bodies;
+    float settle_time = 5;
 
     // Run-time state.
     bool dead = false;
     bool ragdoll = false;
+    bool settled = false;
 
     void start() override;
 
@@ -67,6 +76,10 @@ protected:
     // The kit's death, after the game's additions have run.
     void die(const DamageInfo& info);
     void fall_as_ragdoll(const DamageInfo& info);
+    // Ragdoll remains: waits for them to come to rest, then freezes them.
+    Sequence settle_routine();
+    bool remains_asleep() const;
+    void freeze_remains();
 
 private:
     DamageInfo last_hit_;
@@ -79,8 +92,10 @@ void CharacterDamage::describe_fields(ClassBuilder<T>& c) {
     c.field("slow_motion_time", &CharacterDamage::slow_motion_time);
     c.field("death_sound", &CharacterDamage::death_sound);
     c.field("ragdoll_bodies", &CharacterDamage::ragdoll_bodies);
+    c.field("settle_time", &CharacterDamage::settle_time);
     c.field("dead", &CharacterDamage::dead);
     c.field("ragdoll", &CharacterDamage::ragdoll);
+    c.field("settled", &CharacterDamage::settled);
     c.op("Damage", &CharacterDamage::Damage);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Fixture.h"
 
 namespace rb::test {
@@ -190,6 +192,48 @@ TEST_F(ObjectModel, TransformsComposeThroughParents) {
         float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
         EXPECT_GT(d, 0.99999f) << e.x << "," << e.y << "," << e.z;
     }
+}
+
+TEST_F(ObjectModel, PoseStampMovesWithEveryChangeToTheObjectOrItsAncestors) {
+    Scene& s = new_scene();
+    GameObject& grand = s.create_object("G");
+    GameObject& parent = s.create_object("P", &grand);
+    GameObject& other = s.create_object("O");
+    GameObject& child = s.create_object("C", &parent);
+    other.transform().set_local_position({1, 0, 0});  // the newest change of all, for now
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"own local position", [&] { child.transform().set_local_position({0, 1, 0}); }},
+        {"own local rotation", [&] { child.transform().set_local_rotation(Quat::euler({0, 30, 0})); }},
+        {"own local euler angles", [&] { child.transform().set_local_euler_angles({0, 60, 0}); }},
+        {"own local scale", [&] { child.transform().set_local_scale({2, 2, 2}); }},
+        {"own world position", [&] { child.transform().set_position({3, 0, 0}); }},
+        {"own world rotation", [&] { child.transform().set_rotation(Quat::euler({10, 0, 0})); }},
+        {"translate", [&] { child.transform().translate({0, 0, 1}); }},
+        {"rotate in its own space", [&] { child.transform().rotate({0, 5, 0}); }},
+        {"rotate in world space", [&] { child.transform().rotate({0, 5, 0}, Space::world); }},
+        {"look at", [&] { child.transform().look_at({5, 5, 5}); }},
+        {"parent moved", [&] { parent.transform().set_position({0, 0, 9}); }},
+        {"grandparent scaled", [&] { grand.transform().set_local_scale({1, 3, 1}); }},
+        // Under a parent changed long ago, and without keeping the world pose: the stamp
+        // must still move on, or a cache would keep the pose it had under the old parent.
+        {"re-parented", [&] { child.set_parent(&other, false); }},
+        {"re-parented back", [&] { child.set_parent(&parent, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = child.transform().pose_stamp();
+        c.change();
+        EXPECT_GT(child.transform().pose_stamp(), before);
+    }
+    const uint64_t before = child.transform().pose_stamp();
+    (void)child.transform().position();
+    (void)child.transform().rotation();
+    (void)child.transform().lossy_scale();
+    other.transform().set_local_position({4, 0, 0});
+    EXPECT_EQ(child.transform().pose_stamp(), before) << "reads and unrelated objects leave it alone";
 }
 
 TEST_F(ObjectModel, InstantiateCopiesFieldsAndRemapsInnerReferences) {

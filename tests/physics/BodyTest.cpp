@@ -42,6 +42,19 @@ TEST_F(Bodies, BallFallsUnderGravityRestsOnABoxSleepsAndWakesWhenTheBoxGoes) {
     EXPECT_LT(ball.transform().position().y, 0.5f) << "a sleeping body falls when its support goes";
 }
 
+TEST_F(Bodies, ABallRollingOnAFloorSlowsToRestAndSleeps) {
+    box("Floor", {0, -0.5f, 0}, {200, 1, 200});
+    GameObject& ball = sphere("Ball", {0, 0.15f, 0}, 0.15f);
+    auto& rb = ball.add_component<Rigidbody>();
+    rb.mass = 5;
+    seconds(0.2);
+    rb.set_velocity({2, 0, 0});
+    seconds(1);
+    EXPECT_GT(ball.transform().position().x, 1.0f) << "it rolls a way first";
+    seconds(15);
+    EXPECT_TRUE(rb.sleeping()) << "and comes to rest, not rolling on for ever";
+}
+
 TEST_F(Bodies, NothingMovesAtTimeScaleZero) {
     GameObject& ball = sphere("Ball", {0, 5, 0});
     auto& rb = ball.add_component<Rigidbody>();
@@ -163,8 +176,11 @@ TEST_F(Bodies, KinematicBodyPushesWhatItRunsInto) {
     GameObject& ball = sphere("Ball", {0, 0.5f, 0});
     ball.add_component<Rigidbody>();
     GameObject& pusher = box("Pusher", {-2, 0.5f, 0});
-    pusher.add_component<Rigidbody>().is_kinematic = true;
-    seconds(0.5);
+    auto& kin = pusher.add_component<Rigidbody>();
+    kin.is_kinematic = true;
+    seconds(3);
+    ASSERT_TRUE(kin.sleeping()) << "left still, the pusher falls asleep";
+    ASSERT_TRUE(ball.get_component<Rigidbody>()->sleeping());
     for (int i = 0; i < 60; ++i) {
         pusher.transform().translate({0.05f, 0, 0}, Space::world);
         frames(1);

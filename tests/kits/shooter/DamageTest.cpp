@@ -111,6 +111,38 @@ TEST_F(Damage, ARagdollFallsUnderPhysicsAndStays) {
     EXPECT_TRUE(on<CharacterDamage>("/Soldier").ragdoll);
 }
 
+TEST_F(Damage, RagdollRemainsAreFrozenOnceAtRestOrAfterTheirSettleTime) {
+    struct Case {
+        const char* what;
+        const char* settle_time;
+        float frozen_by;  // seconds after the death
+    } cases[] = {
+        {"at rest before the limit", "30", 8},
+        {"still moving at the limit", "0.5", 1.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arena(soldier("Soldier", "[0, 0, 5]",
+                      std::string("      - {class: CharacterDamage, settle_time: ") +
+                          c.settle_time + "}\n"));
+        frames(1);
+        auto& dead = on<CharacterDamage>("/Soldier");
+        DamageInfo shot = hit(500);
+        shot.force = 3;
+        dead.apply_damage(shot);
+        seconds(0.3f);
+        EXPECT_FALSE(dead.settled) << "the bodies are still falling";
+        seconds(c.frozen_by - 0.3f);
+        ASSERT_TRUE(dead.settled);
+        const Vec3 torso = object("/Soldier/Torso")->transform().position();
+        for (const char* part : {"/Soldier/Legs", "/Soldier/Torso", "/Soldier/Head"})
+            EXPECT_FALSE(object(part)->collider) << part << " has left the physics";
+        seconds(2);
+        EXPECT_EQ(object("/Soldier/Torso")->transform().position(), torso) << "frozen where it lay";
+        EXPECT_GT(torso.y, 0.0f);
+    }
+}
+
 TEST_F(Damage, ShotsDamageFleshWithinRangeAndHeadsMore) {
     struct Case {
         const char* what;
