@@ -126,6 +126,7 @@ void BM_SaveAgainstFileWrite(benchmark::State& state) {
         state.SkipWithError("the file write failed");
         return;
     }
+    store.reset();  // the game's connection keeps its file to itself while open
     if (rb::PrefsStore::open(store_dir.path())->get_int("coins") != coins) {
         state.SkipWithError("the store lost a save");
         return;

@@ -29,6 +29,11 @@
 //   TRUNCATE   FULL          730-940    1050-1130    1600-3700
 //   WAL        FULL          130-160    270-390      510-1080
 //   this store (WAL/NORMAL)  20-28      40-62        10000-17000; p99.9 7600-14000
+//   ... keeping its file     15         28-30        40000 (the checkpoint); p99.9 180-190
+//       to itself (below)
+//
+// Keeping the file to itself (an exclusive lock held from the first read) takes six lock
+// calls out of every commit, and the log's index out of a shared memory file.
 //
 // A returned save must survive SIGKILL, not power loss. A killed process loses nothing that
 // write() has handed to the kernel, so no mode needs an fsync per commit for that. The rollback
@@ -86,7 +91,9 @@ bool is_content_error(int rc) {
 std::string sqlite_why(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
 Outcome sqlite_fault(sqlite3* db, int rc) {
-    return {is_content_error(rc) ? Fault::bad_file : Fault::unusable, sqlite_why(db, rc)};
+    std::string why = sqlite_why(db, rc);
+    if ((rc & 0xff) == SQLITE_BUSY) why += " by another copy of the game";  // see open()
+    return {is_content_error(rc) ? Fault::bad_file : Fault::unusable, why};
 }
 
 class Stmt {
@@ -346,6 +353,12 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
             } else {
                 sqlite3_extended_result_codes(db, 1);
                 sqlite3_busy_timeout(db, busy_timeout_ms);
+                // The game is the store's only user: its connection takes the file for itself
+                // at the first read and keeps it until it closes. Before that first access, so
+                // that the log's index lives in the process's memory rather than a shared file.
+                // A second copy of the game on the same folder finds it locked and plays on
+                // from memory, rather than the two overwriting each other's saves.
+                sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
                 result = load<Map, Value, Kind>(db, store->values_, notes);
             }
             if (result.fault == Fault::none) {

@@ -16,6 +16,8 @@
 
 #include "engine/prefs/Prefs.h"
 #include "prefs_test_util.h"
+#include "tests/common/FaultVfs.h"
+#include "tests/common/StoreSnapshot.h"
 
 namespace rb::test {
 namespace {
@@ -27,16 +29,6 @@ protected:
     TempDir tmp;
     fs::path dir() const { return tmp.path(); }
 };
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 TEST_F(PrefsStoreTest, AbsentKeysAndTheOtherKindReadAsTheDefault) {
     auto store = PrefsStore::in_memory();
@@ -106,19 +98,22 @@ TEST_F(PrefsFileTest, ValuesSurviveReopenExactly) {
 
 TEST_F(PrefsFileTest, WritesReachTheFileAtSaveAndWhenTheStoreCloses) {
     auto store = PrefsStore::open(dir());
-    RawDb raw(store_file(dir()));
+    const auto on_disk = [&](const char* key) {
+        StoreSnapshot now(dir());
+        return RawDb(now.file()).stored_ival(key);
+    };
 
     store->set_int("coins", 10);
-    EXPECT_EQ(raw.stored_ival("coins"), std::nullopt);
+    EXPECT_EQ(on_disk("coins"), std::nullopt);
     store->save();
-    EXPECT_EQ(raw.stored_ival("coins"), "10");
+    EXPECT_EQ(on_disk("coins"), "10");
 
     store->set_int("coins", 20);
     store->set_int("rank", 9);
-    EXPECT_EQ(raw.stored_ival("coins"), "10");
+    EXPECT_EQ(on_disk("coins"), "10");
     store.reset();  // no save(): the destructor flushes
-    EXPECT_EQ(raw.stored_ival("coins"), "20");
-    EXPECT_EQ(raw.stored_ival("rank"), "9");
+    EXPECT_EQ(on_disk("coins"), "20");
+    EXPECT_EQ(on_disk("rank"), "9");
 
     store = PrefsStore::open(dir());
     EXPECT_EQ(store->get_int("coins"), 20);
@@ -129,42 +124,73 @@ TEST_F(PrefsFileTest, SaveWithNothingChangedWritesNothing) {
     auto store = PrefsStore::open(dir());
     store->set_int("gun1", 1);
     store->save();
-    RawDb raw(store_file(dir()));
-    // data_version moves whenever another connection commits.
-    const auto version = raw.text("PRAGMA data_version");
+    // Every commit appends to the log, so its bytes tell whether anything was written.
+    const auto files = [&] {
+        return read_bytes(store_file(dir())) + "|" + read_bytes(fs::path(store_file(dir()).string() + "-wal"));
+    };
+    const std::string before = files();
 
     store->save();
-    EXPECT_EQ(raw.text("PRAGMA data_version"), version);
+    EXPECT_TRUE(files() == before);
     store->set_int("gun1", 1);  // the same value again, as the menu does on every start
     store->save();
-    EXPECT_EQ(raw.text("PRAGMA data_version"), version);
+    EXPECT_TRUE(files() == before);
 
     store->set_int("gun1", 0);
     store->save();
-    EXPECT_NE(raw.text("PRAGMA data_version"), version);
+    EXPECT_FALSE(files() == before);
 }
 
-// Another connection holding the write lock (a second copy of the game, say) makes saves fail;
-// the changes stay pending and the first save that can write them does.
+// A save that cannot write (the disk is full, here) fails; the changes stay pending and the
+// first save that can write them does.
 TEST_F(PrefsFileTest, AFailedSaveKeepsItsChangesForTheNextOne) {
+    FaultVfs::install();
     auto store = PrefsStore::open(dir());
     store->set_int("coins", 10);
     store->save();
-    RawDb raw(store_file(dir()));
-    raw.exec("BEGIN IMMEDIATE");
 
+    FaultVfs::disk_full = true;
     store->set_int("coins", 20);
     store->save();
     store->set_int("rank", 1);
     store->save();
-    EXPECT_EQ(count_log(LogLevel::error, "failed"), 1);  // once, not at every save
+    FaultVfs::disk_full = false;
+    EXPECT_EQ(count_log(LogLevel::error, "failed (database or disk is full); will retry"), 1)
+        << "once, not at every save";
     EXPECT_EQ(store->get_int("coins"), 20);
+    EXPECT_EQ(RawDb(StoreSnapshot(dir()).file()).stored_ival("coins"), "10");
 
-    raw.exec("COMMIT");
     store->save();
+    StoreSnapshot after(dir());
+    RawDb raw(after.file());
     EXPECT_EQ(raw.stored_ival("coins"), "20");
     EXPECT_EQ(raw.stored_ival("rank"), "1");
     EXPECT_EQ(count_log(LogLevel::info, "works again"), 1);
+}
+
+// The game's connection keeps its store to itself: a second copy of the game started on the
+// same folder says so and plays from memory, and the first one's saves are untouched by it.
+TEST_F(PrefsFileTest, ASecondCopyOfTheGameOnTheSameFolderPlaysFromMemory) {
+    auto first = PrefsStore::open(dir());
+    first->set_int("coins", 10);
+    first->save();
+
+    auto second = PrefsStore::open(dir());
+    EXPECT_TRUE(second->path().empty()) << "the second copy writes nowhere";
+    EXPECT_FALSE(second->has_key("coins"));
+    EXPECT_EQ(count_log(LogLevel::error, "database is locked by another copy of the game); player data is kept in "
+                                         "memory only for this run"),
+              1);
+    EXPECT_TRUE(corrupt_files(dir()).empty()) << "a locked store is not a bad one";
+    second->set_int("coins", 999);
+    second->save();
+
+    first->set_int("coins", 20);
+    first->save();
+    EXPECT_EQ(count_log(LogLevel::error, "failed"), 0);
+    second.reset();
+    first.reset();
+    EXPECT_EQ(PrefsStore::open(dir())->get_int("coins"), 20);
 }
 
 TEST_F(PrefsFileTest, ClearEmptiesMemoryAndFile) {
@@ -179,8 +205,8 @@ TEST_F(PrefsFileTest, ClearEmptiesMemoryAndFile) {
     EXPECT_FALSE(store->has_key("rank"));
     EXPECT_EQ(store->get_string("namefor", "none"), "none");
     {
-        RawDb raw(store_file(dir()));
-        EXPECT_EQ(raw.text("SELECT count(*) FROM prefs"), "0");
+        StoreSnapshot now(dir());
+        EXPECT_EQ(RawDb(now.file()).text("SELECT count(*) FROM prefs"), "0");
     }
 
     store->set_int("gun2", 1);
@@ -469,10 +495,7 @@ TEST_F(PrefsFileTest, TheGameSpellingGoesToTheCurrentStore) {
     EXPECT_EQ(Prefs::GetInt("rank", 4), 4);
     EXPECT_EQ(Prefs::GetString("namefor"), "Ann");
     Prefs::Save();
-    {
-        RawDb raw(store_file(dir()));
-        EXPECT_EQ(raw.stored_ival("coins"), "60");
-    }
+    EXPECT_EQ(RawDb(StoreSnapshot(dir()).file()).stored_ival("coins"), "60");
 
     // Without a current store the calls still work, on a store of their own.
     Prefs::set_current(nullptr);

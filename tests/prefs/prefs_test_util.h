@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +60,17 @@ inline int count_log(LogLevel level, std::string_view part) {
         if (line.level == level && line.text.find(part) != std::string::npos) ++n;
     }
     return n;
+}
+
+// A whole file's bytes ("" when it cannot be read), and a file made of the given bytes.
+inline std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline unsigned mode_of(const fs::path& p) {

@@ -56,16 +56,6 @@ inline bool under_asan() {
 constexpr uid_t k_nobody = 65534;
 inline bool need_other_user() { return ::geteuid() == 0; }
 
-inline std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_bytes(const fs::path& p, std::string_view bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // Gives a tree to the user the child runs as (when that is another user), and lets it reach
 // the tree through the scratch folder.
 inline void hand_over(const fs::path& scratch, const fs::path& tree) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/common/StoreSnapshot.h"
 #include "tests/game/RunState.h"
 
 #include <algorithm>
@@ -119,7 +120,8 @@ protected:
     }
     // What a save has put in the file, read through a second store.
     int32_t saved_int(const std::string& key) const {
-        auto reader = rb::PrefsStore::open(program_->data_dir());
+        rb::test::StoreSnapshot saved(program_->data_dir());
+        auto reader = rb::PrefsStore::open(saved.dir());
         return reader->get_int(key, -1);
     }
 

@@ -10,6 +10,7 @@
 #include "game/level/Survival_LevelHandler.h"
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "tests/common/StoreSnapshot.h"
 #include "tests/game/level/LevelFixture.h"
 
 namespace game::test {
@@ -199,7 +200,8 @@ TEST_F(LevelHandlerSaveTest, CoinsAreSavedBeforeTheObjectiveStepWritesTheRank) {
     LevelHandler& lh = story(1, 5);
     kills(lh, 5);
     EXPECT_EQ(Prefs::GetInt(keys::rank), 10);
-    auto reader = rb::PrefsStore::open(dir_);
+    rb::test::StoreSnapshot saved(dir_);
+    auto reader = rb::PrefsStore::open(saved.dir());
     EXPECT_EQ(reader->get_int(keys::coins), 50);
     EXPECT_FALSE(reader->has_key(keys::rank));
 }
