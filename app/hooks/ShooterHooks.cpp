@@ -10,6 +10,7 @@
 
 #include "app/Scenario.h"
 #include "app/ScenarioHooks.h"
+#include "app/hooks/PlayerKills.h"
 #include "engine/core/Engine.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/FpsPlayer.h"
@@ -49,7 +50,8 @@ bool is_enemy(const CharacterDamage& c) {
     return !ai || ai->faction == Faction::enemy;
 }
 
-// A hit that takes every hit point the character has left, from the player.
+}  // namespace
+
 void kill_as_player(CharacterDamage& c) {
     DamageInfo info;
     info.amount = std::max(c.hit_points, 0.0f) + 1;
@@ -64,6 +66,19 @@ void kill_as_player(CharacterDamage& c) {
     if (GameObject* part = first_flesh(c.game_object())) info.body_part = part->ref();
     c.apply_damage(info);
 }
+
+CharacterDamage* next_living_enemy() {
+    Scene* s = Engine::get().scene();
+    CharacterDamage* found = nullptr;
+    if (!s) return nullptr;
+    s->for_each_object([&](GameObject& o) {
+        if (found || !o.active_in_hierarchy() || o.destroying()) return;
+        if (auto* c = o.get_component<CharacterDamage>(); c && c->alive() && is_enemy(*c)) found = c;
+    });
+    return found;
+}
+
+namespace {
 
 bool kill(const ScenarioLine& l, std::string& failure) {
     if (l.words.size() != 2) {
@@ -88,17 +103,6 @@ bool kill(const ScenarioLine& l, std::string& failure) {
     kill_as_player(*c);
     if (c->alive()) failure = "expected " + c->game_object().path() + " to die, got it still alive";
     return true;
-}
-
-CharacterDamage* next_living_enemy() {
-    Scene* s = Engine::get().scene();
-    CharacterDamage* found = nullptr;
-    if (!s) return nullptr;
-    s->for_each_object([&](GameObject& o) {
-        if (found || !o.active_in_hierarchy() || o.destroying()) return;
-        if (auto* c = o.get_component<CharacterDamage>(); c && c->alive() && is_enemy(*c)) found = c;
-    });
-    return found;
 }
 
 bool kill_enemies(const ScenarioLine& l, std::string& failure) {

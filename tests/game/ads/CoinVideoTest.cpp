@@ -83,7 +83,7 @@ TEST_F(CoinVideoTest, TheSceneWiresTheFreeCoinsAndOkButtons) {
     EXPECT_EQ(Prefs::GetInt(keys::coins), 50);
     ASSERT_TRUE(at("/Canvas/reward_panal/Box/OkButton").require_component<rb::Button>().click());
     EXPECT_FALSE(panel_open(m));
-    EXPECT_FALSE(logged_error());
+    EXPECT_FALSE(any_error());
 }
 
 }  // namespace

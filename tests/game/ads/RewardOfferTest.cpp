@@ -171,7 +171,7 @@ TEST_F(RewardOfferTest, EveryLoadBindsOneMoreListenerUntilTheOfferIsDestroyed) {
     EXPECT_EQ(button(c).on_click.listener_count(), 0u);
     settle();
     EXPECT_EQ(count_logged("Ad Loaded: Rewarded_Android"), loaded);
-    EXPECT_FALSE(logged_error());
+    EXPECT_FALSE(any_error());
 }
 
 TEST_F(RewardOfferTest, OnlyItsOwnAdUnitBindsAListener) {
@@ -351,7 +351,7 @@ TEST_F(RewardOfferTest, TheConfirmationButtonClosesThePanelAndReloadsTheMenu) {
         const std::string map = level <= 12 ? "/Canvas/map1/Level" : "/Canvas/map2/Level";
         EXPECT_TRUE(at(map + std::to_string(level)).require_component<rb::Button>().interactable) << level;
     }
-    EXPECT_FALSE(logged_error());
+    EXPECT_FALSE(any_error());
 }
 
 }  // namespace

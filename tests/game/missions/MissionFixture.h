@@ -4,29 +4,13 @@
 // so content errors reach the engine's callback boundary and its log line.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "tests/game/RunState.h"
-
-#include <algorithm>
 #include <cstdlib>
-#include <memory>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "app/Program.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
-#include "engine/platform/Platform.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/scene/SceneFile.h"
-#include "game/data/ProcessFields.h"
-#include "kits/ads/Ads.h"
-#include "kits/loading/SceneLoading.h"
 #include "kits/sound/Sound.h"
-#include "kits/touch/TouchInput.h"
+#include "tests/game/ProgramFixture.h"
 
 namespace game::test {
 
@@ -35,25 +19,9 @@ inline std::string fixture_dir() {
     return std::string(d ? d : ".") + "/tests/fixtures/missions";
 }
 
-class MissionTest : public ::testing::Test {
+class MissionTest : public ProgramTest {
 protected:
-    void SetUp() override {
-        game::test::reset_run_state();
-        rb::Options o;
-        o.headless = true;
-        o.content_dir = fixture_dir();
-        o.seed = 1;
-        program_ = std::make_unique<rb::Program>(o);
-        ASSERT_TRUE(program_->init());
-    }
-
-    void TearDown() override {
-        rb::Engine::get().reset();
-        rb::SceneLoading::reset();
-        rb::Time::set_time_scale(1);
-        rb::Prefs::set_current(nullptr);
-        program_.reset();
-    }
+    std::string content_dir() const override { return fixture_dir(); }
 
     // The fixture scene, started and past its first frame (starts done, HUD published).
     void load_fixture() {
@@ -63,25 +31,7 @@ protected:
         rb::Sound::clear_played();
     }
 
-    // A scene from YAML text, on the fixture's content; not yet past any frame.
-    void load_text(const std::string& yaml) {
-        rb::SceneBuild b(program_->content(), "Test", "format: 1\n" + yaml, "test.yaml");
-        while (!b.step(1 << 20)) {
-        }
-        ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors().front().str());
-        rb::Engine::get().set_scene(b.take());
-    }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) rb::Engine::get().step(1.0 / 60.0);
-    }
-    static rb::Scene& scene() { return rb::Engine::get().require_scene(); }
     static rb::GameObject* find_path(const std::string& path) { return scene().find_path(path); }
-    static rb::GameObject& at(const std::string& path) {
-        rb::GameObject* o = find_path(path);
-        if (!o) throw std::runtime_error("no object at " + path);
-        return *o;
-    }
     // Child k of a named object of the fixture.
     static rb::GameObject& child(const std::string& name, int k) {
         return at("/Named/" + name + "/" + name + "-" + std::to_string(k));
@@ -106,19 +56,12 @@ protected:
     static bool completed() { return at("/HUD/LevelComplete").active_self(); }
     static void clear_completed() { at("/HUD/LevelComplete").set_active(false); }
 
-    static std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (auto& l : rb::Log::lines())
-            if (l.level == rb::LogLevel::error) out.push_back(l.text);
-        return out;
-    }
     static std::string first_error() {
         auto e = errors();
         return e.empty() ? "" : e.front();
     }
 
     static constexpr rb::Vec3 k_away{0, 0, -60};
-    std::unique_ptr<rb::Program> program_;
 };
 
 }  // namespace game::test

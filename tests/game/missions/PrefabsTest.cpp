@@ -9,10 +9,8 @@
 namespace game::test {
 namespace {
 
-std::string content_dir() {
-    const char* d = std::getenv("RB_SOURCE_DIR");
-    return std::string(d ? d : ".") + "/content";
-}
+// The shipped content, whose mission prefabs these tests play.
+std::string shipped_content() { return source_dir() + "/content"; }
 
 const char* k_pickups[] = {"pickupGrenade", "pickupM4Rifle", "pickupAK47", "pickupMP5", "pickupShotgun",
                            "pickupForegrip", "pickupStock", "pickupHealth", "pickupExtendedMag",
@@ -108,7 +106,7 @@ const Chain k_chains[] = {
 class Rig : public MissionTest {
 protected:
     void load_rig(const std::string& prefab) {
-        rb::SceneBuild b(rb::ContentRoot(content_dir()), "Test", "format: 1\n" + rig_with(prefab), "rig.yaml");
+        rb::SceneBuild b(rb::ContentRoot(shipped_content()), "Test", "format: 1\n" + rig_with(prefab), "rig.yaml");
         while (!b.step(1 << 20)) {
         }
         ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors().front().str());

@@ -4,33 +4,15 @@
 // hand unless the test's loadout says otherwise.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "tests/game/RunState.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "app/Program.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/SceneFile.h"
-#include "game/data/ProcessFields.h"
-#include "game/level/PlayerHealth.h"
 #include "game/player/InputControl.h"
-#include "kits/ads/Ads.h"
-#include "kits/loading/SceneLoading.h"
-#include "kits/shooter/BulletTime.h"
+#include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/Weapon.h"
 #include "kits/shooter/WeaponInventory.h"
-#include "kits/sound/Sound.h"
-#include "kits/touch/TouchInput.h"
+#include "tests/game/ProgramFixture.h"
 
 namespace game::test {
 
@@ -109,85 +91,35 @@ inline std::string level_stage(const std::string& children = {}) {
            children;
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public ProgramTest {
 protected:
     void SetUp() override {
-        game::test::reset_run_state();
-        rb::Options o;
-        o.headless = true;
-        o.content_dir = source_dir() + "/content";
-        o.seed = 1;
-        program_ = std::make_unique<rb::Program>(o);
-        ASSERT_TRUE(program_->init());
+        ProgramTest::SetUp();
         // The M4 in hand: the knife and pistol models would hold back assisted fire.
         rb::Prefs::SetInt("weapon_numbers", 2);
-    }
-
-    void TearDown() override {
-        rb::Engine::get().reset();
-        rb::SceneLoading::reset();
-        rb::Time::set_time_scale(1);
-        rb::BulletTime::reset();
-        rb::Prefs::set_current(nullptr);
-        program_.reset();
     }
 
     // Builds and starts a scene from YAML text, then runs `warm` frames (the gun is raised
     // after 0.3 s).
     void load_text(const std::string& yaml, int warm = 30) {
-        rb::ContentRoot root(source_dir() + "/content");
-        rb::SceneBuild b(root, "Test", "format: 1\n" + yaml, "test.yaml");
-        while (!b.step(1 << 20)) {
-        }
-        ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors().front().str());
-        rb::Engine::get().set_scene(b.take());
-        frames(warm);
+        ProgramTest::load_text(yaml);
+        if (!HasFatalFailure()) frames(warm);
     }
     void load_player(const std::string& stage = {}, const std::string& player_extra = {}, int warm = 30) {
         load_text(player_scene(stage, player_extra), warm);
     }
 
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) rb::Engine::get().step(1.0 / 60.0);
-    }
-    static void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
-    static rb::Scene& scene() { return rb::Engine::get().require_scene(); }
-    static rb::GameObject& at(const std::string& path) {
-        rb::GameObject* o = scene().find_path(path);
-        if (!o) throw std::runtime_error("no object at " + path);
-        return *o;
-    }
-    template <class T>
-    static T& first() {
-        T* c = scene().find_component<T>();
-        if (!c) throw std::runtime_error("no such component in the scene");
-        return *c;
-    }
     static InputControl& input() { return first<InputControl>(); }
     static rb::FpsPlayer& player() { return first<rb::FpsPlayer>(); }
     static rb::WeaponInventory& inventory() { return first<rb::WeaponInventory>(); }
     static rb::Weapon& weapon(const std::string& name) {
         return at("/Player/MainCamera/Weapons/" + name).require_component<rb::Weapon>();
     }
-    static bool active(const std::string& path) { return at(path).active_in_hierarchy(); }
     static std::vector<std::string> lines() {
         std::vector<std::string> out;
         for (auto& l : rb::Log::lines()) out.push_back(l.text);
         return out;
     }
-    static size_t count_logged(const std::string& line) {
-        const auto& ls = rb::Log::lines();
-        return static_cast<size_t>(
-            std::count_if(ls.begin(), ls.end(), [&](const rb::LogLine& l) { return l.text == line; }));
-    }
-    static std::vector<std::string> errors() {
-        std::vector<std::string> out;
-        for (auto& l : rb::Log::lines())
-            if (l.level == rb::LogLevel::error) out.push_back(l.text);
-        return out;
-    }
-
-    std::unique_ptr<rb::Program> program_;
 };
 
 }  // namespace game::test

@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "app/Program.h"
+#include "app/hooks/PlayerKills.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -112,24 +113,12 @@ void make_player_durable() {
     }
 }
 
-// A lethal hit from the player on the first living enemy, as a shot would deal it: the kit's
+// A lethal hit from the player on the next living enemy, as a shot would deal it: the kit's
 // death, the scene's on-die events, the level controller's coins and save.
 bool kill_one_enemy() {
-    for (NpcAI* npc : NpcAI::all()) {
-        auto* c = npc->get_component<CharacterDamage>();
-        if (npc->faction != Faction::enemy || !c || !c->alive() || !npc->game_object().active_in_hierarchy()) continue;
-        DamageInfo info;
-        info.amount = c->hit_points + 1;
-        info.by_player = true;
-        if (FpsPlayer* p = player()) {
-            info.attacker = p->game_object().ref();
-            info.attacker_position = p->eye_position();
-            info.direction = (body_centre(c->game_object()) - info.attacker_position).normalized();
-        }
-        c->apply_damage(info);
-        return true;
-    }
-    return false;
+    CharacterDamage* c = next_living_enemy();
+    if (c) kill_as_player(*c);
+    return c != nullptr;
 }
 
 bool enter_survival(Program& p) {

@@ -1,0 +1,16 @@
+// Kills dealt the way the player deals them, for the scenario commands (kill, kill-enemies),
+// the benchmarks and the reliability driver: a hit from the player's eye onto the character's
+// first hit zone that takes every hit point it has left, so that the kill count, the game's
+// kill additions, the death events and the ragdoll all follow as in play.
+#pragma once
+
+#include "kits/shooter/CharacterDamage.h"
+
+namespace rb {
+
+void kill_as_player(CharacterDamage& c);
+// The first living enemy in scene order that is active and not being destroyed; none when
+// there is no scene or no such enemy.
+CharacterDamage* next_living_enemy();
+
+}  // namespace rb
