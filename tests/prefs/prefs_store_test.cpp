@@ -233,6 +233,7 @@ TEST_F(PrefsFileTest, FilesArePrivateToThePlayerWhateverTheUmask) {
     const fs::path wal = nested / "prefs.sqlite3-wal";
     ASSERT_TRUE(fs::exists(wal));
     EXPECT_EQ(mode_of(wal), 0600u);
+    EXPECT_FALSE(fs::exists(nested / "prefs.sqlite3-shm")) << "the log's index stays in the game's memory";
 }
 
 // A valid store with enough in it to span several pages, as bytes, and where its key index starts.
