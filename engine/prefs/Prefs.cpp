@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,7 @@ enum class Fault { none, bad_file, unusable };
 struct Outcome {
     Fault fault = Fault::none;
     std::string why;
+    bool locked = false;  // another connection holds the file (see PrefsStore::open)
 };
 
 Outcome bad(std::string why) { return {Fault::bad_file, std::move(why)}; }
@@ -91,9 +93,10 @@ bool is_content_error(int rc) {
 std::string sqlite_why(sqlite3* db, int rc) { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
 Outcome sqlite_fault(sqlite3* db, int rc) {
+    const bool locked = (rc & 0xff) == SQLITE_BUSY;
     std::string why = sqlite_why(db, rc);
-    if ((rc & 0xff) == SQLITE_BUSY) why += " by another copy of the game";  // see open()
-    return {is_content_error(rc) ? Fault::bad_file : Fault::unusable, why};
+    if (locked) why += " by another copy of the game";  // see PrefsStore::open
+    return {is_content_error(rc) ? Fault::bad_file : Fault::unusable, why, locked};
 }
 
 class Stmt {
@@ -308,6 +311,51 @@ Outcome load(sqlite3* db, Map& out, std::vector<std::string>& notes) {
     return {};
 }
 
+// Opens FILE the way the game does and loads it into OUT.
+template <typename Map, typename Value, typename Kind>
+Outcome open_and_load(const fs::path& file, sqlite3*& db, Map& out, std::vector<std::string>& notes) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) return sqlite_fault(db, rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busy_timeout_ms);
+    // The game is the store's only user: its connection takes the file for itself at the
+    // first read and keeps it until it closes. Before that first access, so that the log's
+    // index lives in the process's memory rather than a shared file. A second copy of the
+    // game on the same folder finds it locked and plays on from memory, rather than the two
+    // overwriting each other's saves.
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    return load<Map, Value, Kind>(db, out, notes);
+}
+
+// A store that cannot be opened where it lies (in a read-only folder SQLite cannot make its
+// log next to it) can still be read: a copy of it and its log, in a scratch folder of its
+// own, opens like any other and replays the log. True when OUT holds what the store holds.
+template <typename Map, typename Value, typename Kind>
+bool read_copy(const fs::path& file, Map& out) {
+    std::string tmpl = (fs::temp_directory_path() / "ridgeback-store-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return false;
+    const fs::path dir = tmpl;
+    std::error_code ec;
+    const auto copy = [&](const fs::path& from, const fs::path& to) {
+        if (!fs::copy_file(from, to, ec)) return false;
+        // The copy keeps the original's permissions, which may not let it be written.
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, ec);
+        return !ec;
+    };
+    bool ok = copy(file, dir / store_file_name);
+    const fs::path log = with_suffix(file, "-wal");
+    if (ok && exists_no_follow(log)) ok = copy(log, with_suffix(dir / store_file_name, "-wal"));
+    if (ok) {
+        sqlite3* db = nullptr;
+        std::vector<std::string> notes;
+        ok = open_and_load<Map, Value, Kind>(dir / store_file_name, db, out, notes).fault == Fault::none;
+        sqlite3_close(db);
+    }
+    if (!ok) out.clear();
+    fs::remove_all(dir, ec);
+    return ok;
+}
+
 PrefsStore* current_store = nullptr;  // see Prefs::set_current
 
 }  // namespace
@@ -346,21 +394,8 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
             result = bad("it is not a regular file");
         } else {
             sqlite3* db = nullptr;
-            const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
             std::vector<std::string> notes;
-            if (rc != SQLITE_OK) {
-                result = sqlite_fault(db, rc);
-            } else {
-                sqlite3_extended_result_codes(db, 1);
-                sqlite3_busy_timeout(db, busy_timeout_ms);
-                // The game is the store's only user: its connection takes the file for itself
-                // at the first read and keeps it until it closes. Before that first access, so
-                // that the log's index lives in the process's memory rather than a shared file.
-                // A second copy of the game on the same folder finds it locked and plays on
-                // from memory, rather than the two overwriting each other's saves.
-                sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
-                result = load<Map, Value, Kind>(db, store->values_, notes);
-            }
+            result = open_and_load<Map, Value, Kind>(file, db, store->values_, notes);
             if (result.fault == Fault::none) {
                 for (const auto& note : notes) log_warn("prefs: skipped a row of " + file.string() + ": " + note);
                 if (store->attach(db, file)) return store;
@@ -373,6 +408,13 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
             store->values_.clear();
         }
 
+        if (result.fault == Fault::unusable && !result.locked && fs::is_regular_file(st) &&
+            read_copy<Map, Value, Kind>(file, store->values_)) {
+            // What the player has saved is there to play with; nothing goes back into the file.
+            log_error("prefs: cannot use " + file.string() + " (" + result.why +
+                      "); its saved data is read from a copy and changes are kept in memory only for this run");
+            return store;
+        }
         if (result.fault == Fault::unusable || moved_once) {
             memory_only(result.why);
             return store;

@@ -1,5 +1,6 @@
 // The game on a disk that fills up and on a data folder it may not write: it keeps playing,
-// says so once in its log, and loses nothing it had already saved.
+// says so once in its log, and loses nothing it had already saved (in a read-only folder it
+// plays on with what was saved there).
 //
 //   - a full disk from a fault-injecting file layer under the store (reliability_driver
 //     --disk-full-at/--disk-free-at): exact, and runs everywhere;
@@ -134,9 +135,13 @@ TEST_F(IoFaults, AReadOnlyDataFolderKeepsThePlayersStoreUntouched) {
     ::chmod(dir.c_str(), 0700);
     ::chmod(store_file(dir).c_str(), 0600);
     ASSERT_TRUE(r.exited_ok()) << r.describe();
-    EXPECT_TRUE(has_line(r.err, "error: prefs: cannot ", store_file(dir).string())) << r.err;
+    EXPECT_TRUE(has_line(r.err, "error: prefs: cannot use " + store_file(dir).string(),
+                         "; its saved data is read from a copy and changes are kept in memory only for this run"))
+        << r.err;
     EXPECT_EQ(count_lines(r.err, "error: "), 1) << "one notice:\n" << r.err;
-    EXPECT_TRUE(has_line(r.out, "kills 30 coins ")) << "the game played on: " << r.out;
+    ASSERT_TRUE(has_line(r.out, "kills 30 coins ")) << "the game played on: " << r.out;
+    const long played = std::atol(r.out.substr(r.out.rfind("coins ") + 6).c_str());
+    EXPECT_GT(played, 500) << "the saved coins were there to play with: " << r.out;
     EXPECT_TRUE(read_bytes(store_file(dir)) == before) << "the store is left as it was";
     EXPECT_TRUE(corrupt_files(dir).empty());
     EXPECT_EQ(stored_coins(dir), 500);
