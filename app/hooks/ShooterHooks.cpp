@@ -20,9 +20,6 @@
 
 namespace rb {
 
-namespace {
-
-// The player: the one on the object tagged "Player", else the first in the scene.
 FpsPlayer* scene_player() {
     Scene* s = Engine::get().scene();
     if (!s) return nullptr;
@@ -30,6 +27,15 @@ FpsPlayer* scene_player() {
         if (auto* p = o->get_component<FpsPlayer>()) return p;
     return s->find_component<FpsPlayer>();
 }
+
+void make_player_durable() {
+    if (FpsPlayer* p = scene_player()) {
+        p->max_hit_points = 1e9f;
+        p->hit_points = 1e9f;
+    }
+}
+
+namespace {
 
 // The character a target stands for: on the object, above it (a hit zone), or below it.
 CharacterDamage* character_on(GameObject& o) {

@@ -2,12 +2,7 @@
 // it has in play) and a temporary folder on the same disk as the player's store.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <system_error>
+#include "tests/common/TempDir.h"
 
 namespace rb::bench {
 
@@ -17,23 +12,6 @@ inline const char* const k_game_keys[] = {"coins", "rank", "Selected_Level", "Un
                                           "muted", "disable_the_newtext", "reward10L", "reward10w", "reward40",
                                           "Rated"};
 
-class TempDir {
-public:
-    explicit TempDir(const char* prefix) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (!mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using rb::test::TempDir;
 
 }  // namespace rb::bench

@@ -47,6 +47,7 @@
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/Shooter.h"
+#include "tests/common/TempDir.h"
 
 // ---- counting allocator ---------------------------------------------------------------------
 // Counts every allocation of the process; BM_IdleFrameAllocations reads the difference over
@@ -166,19 +167,6 @@ private:
     std::unique_ptr<Program> program_;
     DiscardingGui gui_;
 };
-
-FpsPlayer* player() {
-    Scene* s = Engine::get().scene();
-    return s ? s->find_component<FpsPlayer>() : nullptr;
-}
-
-// The player outlasts any measurement, so every frame is a frame of play.
-void make_player_durable() {
-    if (FpsPlayer* p = player()) {
-        p->max_hit_points = 1e9f;
-        p->hit_points = 1e9f;
-    }
-}
 
 int enemies_in(NpcState st) {
     int n = 0;
@@ -345,8 +333,7 @@ int startup_child(const char* data_dir) {
 void BM_StartToMainMenu(benchmark::State& state) {
     std::vector<double> ms;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "rb-startup-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) std::abort();
+    const rb::test::TempDir data("rb-startup");
     for (auto _ : state) {
         int fds[2];
         if (::pipe(fds) != 0) std::abort();
@@ -354,7 +341,7 @@ void BM_StartToMainMenu(benchmark::State& state) {
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
         posix_spawn_file_actions_addclose(&fa, fds[0]);
-        std::string arg = "--startup-child", dir = tmpl;
+        std::string arg = "--startup-child", dir = data.path().string();
         char* argv[] = {const_cast<char*>(self.c_str()), arg.data(), dir.data(), nullptr};
         const auto t0 = Clock::now();
         pid_t pid = 0;
@@ -374,8 +361,6 @@ void BM_StartToMainMenu(benchmark::State& state) {
         state.SetIterationTime(t / 1000.0);
         ms.push_back(t);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(tmpl, ec);
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];

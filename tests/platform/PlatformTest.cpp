@@ -14,6 +14,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "tests/common/TempDir.h"
 
 namespace rb::test {
 namespace {
@@ -116,17 +117,12 @@ class DefaultOpenerTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        char tmpl[] = "/tmp/rb-opener-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir_ = tmpl;
         if (const char* p = std::getenv("PATH")) old_path_ = p;
         Platform::set_headless(false);
     }
     void TearDown() override {
         if (opener_pid_ > 0) kill(opener_pid_, SIGTERM);  // the stand-in we started, by its pid
         setenv("PATH", old_path_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
         PlatformTest::TearDown();
     }
     void install_fake_opener() {
@@ -150,7 +146,8 @@ protected:
         if (!lines.empty()) opener_pid_ = std::atoi(lines[0].c_str());
         return lines;
     }
-    fs::path dir_;
+    TempDir tmp_{"rb-opener"};
+    fs::path dir_ = tmp_.path();
     std::string old_path_;
     pid_t opener_pid_ = 0;
 };

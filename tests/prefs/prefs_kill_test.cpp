@@ -96,11 +96,9 @@ TEST(PrefsKillTest, NoReturnedSaveIsLostWhenTheProcessIsKilled) {
         const fs::path file = store_file(dir);
         bool readable = true;
         if (fs::exists(file)) {
-            RawDb raw(file);
-            const auto check = raw.text("PRAGMA integrity_check");
-            if (check != "ok") {
+            if (const std::string check = integrity_of(file); check != "ok") {
                 readable = false;
-                ADD_FAILURE() << "trial " << t << ": integrity_check says " << check.value_or("nothing");
+                ADD_FAILURE() << "trial " << t << ": integrity_check says " << check;
             }
         } else if (must_have > 0) {
             readable = false;

@@ -16,33 +16,10 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/common/TempDir.h"
 
 namespace rb::test {
 namespace fs = std::filesystem;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "rb-prefs-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        // Tests make read-only folders; give write back so everything can go.
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        }
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 inline fs::path store_file(const fs::path& dir) { return dir / "prefs.sqlite3"; }
 
@@ -123,6 +100,11 @@ public:
 private:
     sqlite3* db_ = nullptr;
 };
+
+// SQLite's integrity check of a store file: "ok", or what it found.
+inline std::string integrity_of(const fs::path& file) {
+    return RawDb(file).text("PRAGMA integrity_check").value_or("nothing");
+}
 
 class QuietLog : public ::testing::Test {
 protected:

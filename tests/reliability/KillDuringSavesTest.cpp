@@ -79,11 +79,9 @@ void trials(int worker, int count, unsigned seed, const fs::path& scratch, Tally
         const fs::path file = store_file(dir);
         bool readable = true;
         if (fs::exists(file)) {
-            RawDb raw(file);
-            const auto check = raw.text("PRAGMA integrity_check");
-            if (check != "ok") {
+            if (const std::string check = integrity_of(file); check != "ok") {
                 readable = false;
-                tally.fail(where + "integrity_check says " + check.value_or("nothing"));
+                tally.fail(where + "integrity_check says " + check);
             }
         } else if (must_have > 0) {
             readable = false;

@@ -3,14 +3,13 @@
 #include <climits>
 #include <filesystem>
 
-#include <unistd.h>
-
 #include "game/data/Keys.h"
 #include "game/level/LevelHandler.h"
 #include "game/level/Survival_LevelHandler.h"
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "tests/common/StoreSnapshot.h"
+#include "tests/common/TempDir.h"
 #include "tests/game/level/LevelFixture.h"
 
 namespace game::test {
@@ -186,13 +185,9 @@ TEST_F(LevelHandlerTest, PlayerDeathShowsLevelFailedAfterOneSecondEachTime) {
 // is not saved by the controller.
 class LevelHandlerSaveTest : public LevelHandlerTest {
 protected:
-    LevelHandlerSaveTest() {
-        dir_ = std::filesystem::temp_directory_path() / ("rb-level-save-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        data_dir_ = dir_.string();
-    }
-    ~LevelHandlerSaveTest() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    LevelHandlerSaveTest() { data_dir_ = dir_.string(); }
+    rb::test::TempDir tmp_{"rb-level-save"};
+    std::filesystem::path dir_ = tmp_.path() / "data";
 };
 
 TEST_F(LevelHandlerSaveTest, CoinsAreSavedBeforeTheObjectiveStepWritesTheRank) {

@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "kits/touch/TouchInput.h"
+#include "tests/common/TempDir.h"
 
 namespace rb::test {
 
@@ -23,15 +24,10 @@ protected:
         Log::clear();
         Log::set_echo(false);
         TouchInput::reset();
-        char tmpl[] = "/tmp/rb-touch-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir_ = tmpl;
     }
     void TearDown() override {
         TouchInput::reset();
         Engine::get().reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     std::string write(const std::string& name, const std::string& text) {
@@ -64,7 +60,8 @@ protected:
         return d ? d : ".";
     }
 
-    std::filesystem::path dir_;
+    TempDir tmp_{"rb-touch"};
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 }  // namespace rb::test

@@ -101,18 +101,6 @@ void step(int frames = 1) {
     for (int k = 0; k < frames; ++k) Engine::get().step(k_frame);
 }
 
-FpsPlayer* player() {
-    Scene* s = Engine::get().scene();
-    return s ? s->find_component<FpsPlayer>() : nullptr;
-}
-
-void make_player_durable() {
-    if (FpsPlayer* p = player()) {
-        p->max_hit_points = 1e9f;
-        p->hit_points = 1e9f;
-    }
-}
-
 // A lethal hit from the player on the next living enemy, as a shot would deal it: the kit's
 // death, the scene's on-die events, the level controller's coins and save.
 bool kill_one_enemy() {
