@@ -67,14 +67,18 @@ bool write_all(int fd, const std::string& s) {
     return true;
 }
 
-// Temporary file, fsync, rename over the old file, fsync of the folder.
-bool atomic_file_write(const fs::path& dir, const std::string& data) {
+// Temporary file, rename over the old file; with `flush`, an fsync of the file before the
+// rename and of the folder after it. Without the flushes this keeps the same promise as the
+// store's save() (the data survives the program being killed, not a power cut), so it is the
+// fair yardstick; with them it is the strong one (survives a power cut too).
+bool atomic_file_write(const fs::path& dir, const std::string& data, bool flush) {
     const fs::path tmp = dir / "prefs.txt.tmp", file = dir / "prefs.txt";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, data) && (!flush || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (!ok || ::rename(tmp.c_str(), file.c_str()) != 0) return false;
+    if (!flush) return true;
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0) return false;
     ok = ::fsync(dfd) == 0;
@@ -96,9 +100,10 @@ void BM_SaveAgainstFileWrite(benchmark::State& state) {
     store->set_string("namefor", "Player");
     store->save();
 
-    std::vector<double> save_us, file_us;
+    std::vector<double> save_us, file_us, plain_us;
     save_us.reserve(static_cast<size_t>(state.max_iterations));
     file_us.reserve(static_cast<size_t>(state.max_iterations));
+    plain_us.reserve(static_cast<size_t>(state.max_iterations));
     int32_t coins = 0;
     bool file_ok = true;
     int64_t k = 0;
@@ -118,8 +123,12 @@ void BM_SaveAgainstFileWrite(benchmark::State& state) {
         for (int j = 0; j < k_block; ++j) {
             const std::string data = serialise(coins);  // built outside the timing, as the store's row is
             const auto f0 = Clock::now();
-            file_ok = atomic_file_write(file_dir.path(), data) && file_ok;
-            file_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - f0).count());
+            file_ok = atomic_file_write(file_dir.path(), data, true) && file_ok;
+            const auto f1 = Clock::now();
+            file_ok = atomic_file_write(file_dir.path(), data, false) && file_ok;
+            const auto f2 = Clock::now();
+            file_us.push_back(std::chrono::duration<double, std::micro>(f1 - f0).count());
+            plain_us.push_back(std::chrono::duration<double, std::micro>(f2 - f1).count());
         }
     }
     if (!file_ok) {
@@ -131,7 +140,7 @@ void BM_SaveAgainstFileWrite(benchmark::State& state) {
         state.SkipWithError("the store lost a save");
         return;
     }
-    const Percentiles s = percentiles(save_us), f = percentiles(file_us);
+    const Percentiles s = percentiles(save_us), f = percentiles(file_us), plain = percentiles(plain_us);
     state.counters["save_p50_us"] = s.p50;
     state.counters["save_p99_us"] = s.p99;
     state.counters["save_p999_us"] = s.p999;
@@ -142,6 +151,10 @@ void BM_SaveAgainstFileWrite(benchmark::State& state) {
     state.counters["file_max_us"] = f.max;
     state.counters["p50_ratio"] = s.p50 > 0 ? f.p50 / s.p50 : 0;
     state.counters["p99_ratio"] = s.p99 > 0 ? f.p99 / s.p99 : 0;
+    state.counters["plain_p50_us"] = plain.p50;
+    state.counters["plain_p99_us"] = plain.p99;
+    state.counters["plain_p50_ratio"] = s.p50 > 0 ? plain.p50 / s.p50 : 0;
+    state.counters["plain_p99_ratio"] = s.p99 > 0 ? plain.p99 / s.p99 : 0;
 }
 // Enough saves to pass through the store's automatic log write-backs (one per ~4000 pages).
 BENCHMARK(BM_SaveAgainstFileWrite)->UseManualTime()->Iterations(12000)->Unit(benchmark::kMicrosecond);
