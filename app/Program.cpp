@@ -79,7 +79,7 @@ Options parse_options(int argc, char** argv) {
             }
         } else o.errors.push_back("unknown option " + a);
     }
-    if (!o.script.empty() && !o.headless) o.errors.push_back("--script needs --headless");
+    if (!o.script.empty() && !o.screenshot.empty()) o.errors.push_back("--screenshot cannot go with --script (use its screenshot command)");
     return o;
 }
 
@@ -90,7 +90,8 @@ void print_help() {
         "usage: ridgeback [options]\n"
         "\n"
         "  --headless            run without a window, sound or real time (fixed 1/60 s frames)\n"
-        "  --script FILE         with --headless: play a scenario file and report its expectations\n"
+        "  --script FILE         play a scenario file and report its expectations (in the window\n"
+        "                        without --headless: fixed 1/60 s frames, drawn; `screenshot FILE`)\n"
         "  --frames N            with --headless and no script: run N frames, then quit\n"
         "  --data-dir DIR        keep the player's store in DIR (default $XDG_DATA_HOME/ridgeback;\n"
         "                        headless runs without it use a fresh temporary store)\n"

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,10 @@ void register_all_components();
 std::filesystem::path default_content_dir();
 
 int run_headless(Program& p, const Options& o);
+struct ScenarioHost;
+// Plays a scenario file on the program's content; `setup` (may be empty) adds to the host what
+// the way of running brings (the desktop: drawn frames and screenshots). Returns the exit status.
+int run_scenario_file(Program& p, const std::string& file, const std::function<void(ScenarioHost&)>& setup);
 class RecordingGui;
 RecordingGui& headless_gui();  // the GUI that headless runs draw on_gui() into
 int run_check_content(const Options& o);

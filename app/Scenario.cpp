@@ -44,8 +44,10 @@ struct Arity {
 const Arity k_commands[] = {
     {"start", 0, 0},      {"load", 1, 1},   {"frames", 1, 1},    {"seconds", 1, 1},
     {"wait-scene", 1, 2}, {"click", 1, 1},  {"call", 1, 2},      {"set-pref", 2, 2},
-    {"clear-prefs", 0, 0}, {"expect", 1, 3},
+    {"clear-prefs", 0, 0}, {"expect", 1, 3}, {"screenshot", 1, 1},
 };
+
+ScenarioHost* g_playing = nullptr;  // the host of the scenario being played
 
 const Arity k_expects[] = {
     {"active", 2, 2}, {"interactable", 2, 2}, {"text", 2, 2},       {"pref", 2, 2}, {"no-pref", 1, 1},
@@ -126,8 +128,15 @@ void ScenarioRunner::fail(const ScenarioLine& l, const std::string& msg) {
     std::fflush(stdout);
 }
 
+void scenario_frame() {
+    if (g_playing && g_playing->frame)
+        g_playing->frame();
+    else
+        Engine::get().step(k_headless_frame);
+}
+
 void ScenarioRunner::frames(int n) {
-    for (int i = 0; i < n; ++i) Engine::get().step(k_headless_frame);
+    for (int i = 0; i < n; ++i) scenario_frame();
 }
 
 int ScenarioRunner::run(const std::string& text) {
@@ -182,7 +191,10 @@ int ScenarioRunner::run(const std::string& text) {
         return 2;
     }
     log_cursor_ = Log::lines().size();
+    ScenarioHost* outer = g_playing;
+    g_playing = &host_;
     for (const ScenarioLine& l : p.lines) execute(l);
+    g_playing = outer;
     std::printf("%d passed, %d failed\n", passed_, failed_);
     std::fflush(stdout);
     return failed_ == 0 ? 0 : 1;
@@ -293,7 +305,7 @@ void ScenarioRunner::execute(const ScenarioLine& l) {
         int n = 0;
         for (; n < limit; ++n) {
             if (eng.scene() && eng.scene()->name() == want) break;
-            eng.step(k_headless_frame);
+            scenario_frame();
         }
         if (eng.scene() && eng.scene()->name() == want)
             pass();
@@ -350,6 +362,13 @@ void ScenarioRunner::execute(const ScenarioLine& l) {
             Prefs::SetString(l.words[1], l.words[2]);
     } else if (cmd == "clear-prefs") {
         host_.clear_prefs();
+    } else if (cmd == "screenshot") {
+        if (!host_.screenshot) {
+            log_info("screenshot " + l.words[1] + " skipped: there is no window");
+            return;
+        }
+        std::string failure = host_.screenshot(l.words[1]);
+        if (!failure.empty()) fail(l, failure);
     } else if (cmd == "expect") {
         expect(l);
     } else {

@@ -38,6 +38,12 @@ struct ScenarioHost {
     // Names of the extra commands and expect kinds, for the parse-time check.
     std::vector<std::string> command_names;
     std::vector<std::string> expect_names;
+    // One frame of 1/60 s. Unset: the engine steps alone (headless); the desktop program
+    // also draws the frame in its window.
+    std::function<void()> frame;
+    // `screenshot FILE`: writes a PNG of what the window shows; returns a failure text or "".
+    // Unset (headless): the command is logged and skipped, so shot scenarios play headless too.
+    std::function<std::string(const std::string& file)> screenshot;
 };
 
 class ScenarioRunner {
@@ -69,6 +75,10 @@ private:
 // scene, as the runner's own commands do; null with the reason in `why` when it names nothing.
 // Kit hooks use it for their commands' targets.
 GameObject* scenario_target(const std::string& t, std::string& why);
+
+// One frame of the scenario being played, drawn when it plays in the window (kit commands
+// that pass frames use it); the engine's step when no scenario runs.
+void scenario_frame();
 
 // The frame length of headless runs.
 constexpr double k_headless_frame = 1.0 / 60.0;

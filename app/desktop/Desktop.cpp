@@ -7,7 +7,9 @@
 // than snowballing; frames themselves go as fast as vsync allows.
 //
 // With --screenshot FILE the run is repeatable: vsync is off, every frame advances the game
-// by 1/60 s, and after --frames N (default 60) the window is written as a PNG.
+// by 1/60 s, and after --frames N (default 60) the window is written as a PNG. With --script
+// FILE the scenario plays in the window the same way (fixed 1/60 s frames, each drawn), and its
+// `screenshot FILE` command writes the window as it stands.
 //
 // Environment (for tests and demos): RIDGEBACK_CLICK_AT="X,Y@F[;X,Y@F...]" presses the left
 // mouse button at window pixel X,Y in frame F and lets go in frame F+1, through the same
@@ -101,7 +103,9 @@ private:
     void inject_clicks(int frame);
     void update_cursor();
     void draw_overlay();
-    bool write_screenshot();
+    int run_script();
+    void step_and_draw(double dt);
+    bool write_screenshot(const std::string& file);
     void report(const FrameStats& s, const std::string& what) const;
 
     Program& program_;
@@ -132,6 +136,9 @@ private:
     int64_t ads_finger_ = -1;      // the finger pressing a test ad
     int64_t ui_finger_ = -1;       // the finger acting as the UI pointer
     const Scene* last_scene_ = nullptr;
+    int frame_ = 0;         // frames drawn since the window opened
+    int scene_frames_ = 0;  // ... since the scene on screen began
+    double prev_ = 0, prev_cpu_ = 0;
 };
 
 bool Desktop::open_window() {
@@ -180,7 +187,7 @@ bool Desktop::open_window() {
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gl_renderer_ = r ? r : "unknown renderer";
     // Screenshots are repeatable runs: no waiting for the display.
-    if (!opt_.screenshot.empty()) SDL_GL_SetSwapInterval(0);
+    if (!opt_.screenshot.empty() || !opt_.script.empty()) SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(1) != 0) log_info("vsync is not available; frames are not capped");
 
     IMGUI_CHECKVERSION();
@@ -420,7 +427,7 @@ void Desktop::draw_overlay() {
     dl->AddText(f, f->FontSize, {10, 9}, IM_COL32(255, 255, 255, 240), t.c_str());
 }
 
-bool Desktop::write_screenshot() {
+bool Desktop::write_screenshot(const std::string& file) {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
@@ -432,11 +439,11 @@ bool Desktop::write_screenshot() {
     size_t row = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y) std::copy_n(&px[static_cast<size_t>(h - 1 - y) * row], row, &flipped[y * row]);
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    if (!stbi_write_png(opt_.screenshot.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
-        log_error("cannot write the screenshot " + opt_.screenshot);
+    if (!stbi_write_png(file.c_str(), w, h, 4, flipped.data(), static_cast<int>(row))) {
+        log_error("cannot write the screenshot " + file);
         return false;
     }
-    log_info("screenshot written to " + opt_.screenshot);
+    log_info("screenshot written to " + file);
     return true;
 }
 
@@ -465,78 +472,19 @@ int Desktop::run() {
 
     Engine& eng = Engine::get();
     eng.set_gui(&gui_);
+    if (!opt_.script.empty()) return run_script();
     program_.start();
 
     const bool shot = !opt_.screenshot.empty();
     const int last_frame = opt_.frames >= 0 ? opt_.frames : shot ? k_default_shot_frames : -1;
     bool shot_ok = true;
-    double prev = now_seconds(), prev_cpu = cpu_ms();
-    int scene_frames = 0;
+    prev_ = now_seconds();
+    prev_cpu_ = cpu_ms();
     for (int frame = 0; !eng.quit_requested(); ++frame) {
-        double start = now_seconds(), cpu = cpu_ms();
-        double dt = shot ? k_headless_frame : std::min(start - prev, k_max_frame_dt);
-        double ms = (start - prev) * 1000.0, frame_cpu = cpu - prev_cpu;
-        prev = start;
-        prev_cpu = cpu;
-        if (frame > k_warmup_frames) {
-            stats_.add(ms, frame_cpu);
-            if (opt_.fps) stats_.add_recent(ms, start);
-        }
-        // The first frames of a scene (its load, first uploads) stay out of its own figures.
-        if (++scene_frames > k_warmup_frames) scene_stats_.add(ms, frame_cpu);
-        inject_clicks(frame);
-        ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
-            handle(e);
-        }
-        ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
-        update_cursor();
-        if (!relative_ && mouse_x_ >= 0) {
-            ui_.pointer_move(mouse_x_, mouse_y_,
-                             gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse) || ads_.covers(mouse_x_, mouse_y_));
-            TouchInput::feed_pointer(ui_.fit().to_canvas(mouse_x_, mouse_y_));
-        }
-        touch_.feed();
-
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        if (ads_.shown()) {
-            // An on_gui button under a test ad must not be hovered or pressed through it.
-            ImGuiIO& io = ImGui::GetIO();
-            io.MousePos = {-FLT_MAX, -FLT_MAX};
-            for (bool& down : io.MouseDown) down = false;
-        }
-        ImGui::NewFrame();
-        gui_.set_screen(win_w_, win_h_);
-        eng.step(dt);
-        gui_.end_frame();
-        ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
-        ads_.update(dt);
-
-        int fb_w = 0, fb_h = 0;
-        SDL_GL_GetDrawableSize(window_, &fb_w, &fb_h);
-        const Scene* scene = eng.scene();
-        if (scene != last_scene_) {
-            ui_.forget();
-            last_scene_ = scene;
-            report(scene_stats_, "in " + scene_name_);
-            scene_stats_ = FrameStats{};
-            scene_name_ = scene ? scene->name() : "no scene";
-            scene_frames = 0;
-        }
-        ui_.layout(scene);
-        renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
-        ui_.draw(ImGui::GetBackgroundDrawList());
-        touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
-        ads_.draw(ImGui::GetForegroundDrawList());
-        draw_overlay();
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-
+        double dt = shot ? k_headless_frame : std::min(now_seconds() - prev_, k_max_frame_dt);
+        step_and_draw(dt);
         bool last = last_frame >= 0 && frame + 1 >= last_frame;
-        if (last && shot) shot_ok = write_screenshot();
+        if (last && shot) shot_ok = write_screenshot(opt_.screenshot);
         SDL_GL_SwapWindow(window_);
         if (last) break;
     }
@@ -544,6 +492,96 @@ int Desktop::run() {
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
     return shot_ok ? 0 : 1;
+}
+
+// A scenario in the window: every frame is 1/60 s of game time, as headless, and is drawn.
+// A frame is shown when the next one starts, so that `screenshot` reads the picture of the
+// frame just played from the back buffer.
+int Desktop::run_script() {
+    bool unshown = false;
+    prev_ = now_seconds();
+    prev_cpu_ = cpu_ms();
+    int rc = run_scenario_file(program_, opt_.script, [&](ScenarioHost& host) {
+        host.frame = [&] {
+            if (unshown) SDL_GL_SwapWindow(window_);
+            step_and_draw(k_headless_frame);
+            unshown = true;
+        };
+        host.screenshot = [&](const std::string& file) -> std::string {
+            if (!unshown) host.frame();  // nothing drawn yet: draw the scene as it stands
+            return write_screenshot(file) ? "" : "expected a screenshot in " + file + ", got it not written";
+        };
+    });
+    if (unshown) SDL_GL_SwapWindow(window_);
+    program_.shutdown();
+    report(stats_, "of the run");
+    return rc;
+}
+
+// One frame: the devices, the game stepped by `dt`, and everything drawn into the back buffer.
+void Desktop::step_and_draw(double dt) {
+    Engine& eng = Engine::get();
+    double start = now_seconds(), cpu = cpu_ms();
+    double ms = (start - prev_) * 1000.0, frame_cpu = cpu - prev_cpu_;
+    prev_ = start;
+    prev_cpu_ = cpu;
+    if (frame_ > k_warmup_frames) {
+        stats_.add(ms, frame_cpu);
+        if (opt_.fps) stats_.add_recent(ms, start);
+    }
+    // The first frames of a scene (its load, first uploads) stay out of its own figures.
+    if (++scene_frames_ > k_warmup_frames) scene_stats_.add(ms, frame_cpu);
+    inject_clicks(frame_);
+    ++frame_;
+    ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        handle(e);
+    }
+    ui_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+    update_cursor();
+    if (!relative_ && mouse_x_ >= 0) {
+        ui_.pointer_move(mouse_x_, mouse_y_,
+                         gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse) || ads_.covers(mouse_x_, mouse_y_));
+        TouchInput::feed_pointer(ui_.fit().to_canvas(mouse_x_, mouse_y_));
+    }
+    touch_.feed();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    if (ads_.shown()) {
+        // An on_gui button under a test ad must not be hovered or pressed through it.
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = {-FLT_MAX, -FLT_MAX};
+        for (bool& down : io.MouseDown) down = false;
+    }
+    ImGui::NewFrame();
+    gui_.set_screen(win_w_, win_h_);
+    eng.step(dt);
+    gui_.end_frame();
+    ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+    ads_.update(dt);
+
+    int fb_w = 0, fb_h = 0;
+    SDL_GL_GetDrawableSize(window_, &fb_w, &fb_h);
+    const Scene* scene = eng.scene();
+    if (scene != last_scene_) {
+        ui_.forget();
+        last_scene_ = scene;
+        report(scene_stats_, "in " + scene_name_);
+        scene_stats_ = FrameStats{};
+        scene_name_ = scene ? scene->name() : "no scene";
+        scene_frames_ = 0;
+    }
+    ui_.layout(scene);
+    renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
+    ui_.draw(ImGui::GetBackgroundDrawList());
+    touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
+    ads_.draw(ImGui::GetForegroundDrawList());
+    draw_overlay();
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 }  // namespace

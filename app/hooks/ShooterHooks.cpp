@@ -129,7 +129,7 @@ bool kill_enemies(const ScenarioLine& l, std::string& failure) {
             return true;
         }
         kill_as_player(*c);
-        Engine::get().step(k_headless_frame);
+        scenario_frame();
     }
     return true;
 }

@@ -50,6 +50,42 @@ TEST(ScenarioParse, QuotesEscapesAndComments) {
     EXPECT_EQ(bad.errors[0], "f.scn:1: unclosed quote");
 }
 
+// The runner passes every frame (its own and the kit commands') through the host, and the
+// screenshot command goes to the host when it has a window, is skipped without one.
+TEST(ScenarioRunner, FramesAndScreenshotsGoThroughTheHost) {
+    Log::set_echo(false);
+    ScenarioHost host;
+    int frames = 0;
+    std::vector<std::pair<std::string, int>> shots;
+    host.frame = [&] { ++frames; };
+    host.screenshot = [&](const std::string& f) -> std::string {
+        shots.emplace_back(f, frames);
+        return f == "bad.png" ? "expected a screenshot in bad.png, got it not written" : "";
+    };
+    testing::internal::CaptureStdout();
+    ScenarioRunner r(host, "s.scn");
+    int rc = r.run("frames 3\nscreenshot a.png\nseconds 0.05\nscreenshot bad.png\n");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(frames, 6);
+    EXPECT_EQ(shots, (std::vector<std::pair<std::string, int>>{{"a.png", 3}, {"bad.png", 6}}));
+    EXPECT_NE(out.find("s.scn:4: expected a screenshot in bad.png"), std::string::npos) << out;
+
+    ScenarioHost headless;
+    testing::internal::CaptureStdout();
+    ScenarioRunner h(headless, "h.scn");
+    EXPECT_EQ(h.run("screenshot a.png\n"), 0);
+    testing::internal::GetCapturedStdout();
+    bool logged = false;
+    for (auto& l : Log::lines()) logged |= l.text == "screenshot a.png skipped: there is no window";
+    EXPECT_TRUE(logged);
+
+    testing::internal::CaptureStdout();
+    ScenarioRunner bad(headless, "b.scn");
+    EXPECT_EQ(bad.run("screenshot\n"), 2);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("b.scn:1: \"screenshot\" takes 1 argument(s)"), std::string::npos);
+}
+
 struct OptCase {
     std::vector<const char*> args;
     const char* error;  // empty: accepted
@@ -61,7 +97,8 @@ TEST(Options, ParseAndRefuse) {
         {{"--size", "1920x1080"}, ""},
         {{"--size", "12x9"}, "--size needs WxH"},
         {{"--seed", "-3"}, "--seed needs"},
-        {{"--script", "a.scn"}, "--script needs --headless"},
+        {{"--script", "a.scn"}, ""},  // played in the window
+        {{"--script", "a.scn", "--screenshot", "a.png"}, "--screenshot cannot go with --script"},
         {{"--frobnicate"}, "unknown option --frobnicate"},
         {{"--data-dir"}, "--data-dir needs a folder"},
     };

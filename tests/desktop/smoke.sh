@@ -4,7 +4,9 @@
 #   1. without a display, or without OpenGL 3.3, it says so and suggests --headless;
 #   2. it renders and writes a screenshot where the RunButton sits in its rect;
 #   3. a click at the RunButton's screen position, through the real mouse path, reaches its
-#      handler: two seconds later the DoneText shows.
+#      handler: two seconds later the DoneText shows;
+#   4. a scenario played in the window (--script) takes the same two pictures with its
+#      screenshot command.
 # usage: smoke.sh RIDGEBACK SHOT_CHECK FIXTURE_DIR WORK_DIR   (exit 77: skipped)
 set -euo pipefail
 ridgeback=$1 check=$2 fixture=$3 work=$4
@@ -51,3 +53,18 @@ RIDGEBACK_CLICK_AT="640,360@5" run --screenshot "$work/clicked.png" --frames 150
 grep -q "screenshot written to $work/clicked.png" "$work/clicked.log" || fail "no screenshot after the click"
 
 "$check" "$work/idle.png" "$work/clicked.png"
+
+# A scenario played in the window: fixed 1/60 s frames, each drawn, and its screenshot command
+# writes the window as it stands (before the click, and once the 2 s sequence is done).
+cat >"$work/shots.scn" <<SCN
+load Sandbox
+frames 5
+screenshot $work/script-idle.png
+click /Canvas/RunButton
+seconds 2.1
+expect active @DoneText true
+screenshot $work/script-clicked.png
+SCN
+run --script "$work/shots.scn" 2>&1 | tee "$work/script.log"
+grep -q "^1 passed, 0 failed" "$work/script.log" || fail "the scenario in the window did not pass"
+"$check" "$work/script-idle.png" "$work/script-clicked.png"
