@@ -2,6 +2,7 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -233,6 +234,10 @@ public:
             return false;
         }
         d.loc = loc_of(file, n);
+        if (n["prefab"] && n["include"]) {
+            error_at(file, n["include"], "an object is either a prefab: or an include:, not both");
+            return false;
+        }
         if (YAML::Node p = n["prefab"]) {
             std::string prefab;
             if (!scalar_text(p, prefab) || prefab.empty()) {
@@ -240,6 +245,13 @@ public:
                 return false;
             }
             if (!load_prefab(prefab, file, p, d, depth)) return false;
+        } else if (YAML::Node p = n["include"]) {
+            std::string level;
+            if (!scalar_text(p, level) || !plain_file_name(level)) {
+                error_at(file, p, "include: expected the name of a file in levels/ (letters, digits, _ and -)");
+                return false;
+            }
+            if (!load_prefab(level, file, p, d, depth, true)) return false;
         } else if (!n["name"]) {
             error_at(file, n, "object without a name");
             return false;
@@ -247,7 +259,7 @@ public:
         for (auto kv : n) {
             std::string key = key_of(kv.first);
             const YAML::Node& v = kv.second;
-            if (key == "prefab") continue;
+            if (key == "prefab" || key == "include") continue;
             if (key == "name") {
                 if (!scalar_text(v, d.name)) error_at(file, v, "name: expected a text");
             } else if (key == "tag") {
@@ -287,15 +299,27 @@ public:
         return true;
     }
 
-    bool load_prefab(const std::string& prefab, const std::string& file, const YAML::Node& at, ObjectDesc& d, int depth) {
+    static bool plain_file_name(const std::string& s) {
+        if (s.empty() || s.size() > 128) return false;
+        for (char c : s)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+        return true;
+    }
+
+    // A prefab, or (level) a level file placed by include:.
+    bool load_prefab(const std::string& name, const std::string& file, const YAML::Node& at, ObjectDesc& d, int depth,
+                     bool level = false) {
+        const std::string what = level ? "level file" : "prefab";
+        const std::string prefab = (level ? "levels/" : "") + name;  // the two kinds never share a cache entry
         for (auto& open : prefab_stack_)
             if (open == prefab) {
-                error_at(file, at, "prefab \"" + prefab + "\" includes itself");
+                error_at(file, at, what + " \"" + name + "\" includes itself");
                 return false;
             }
-        const PrefabDoc* doc = prefab_doc(prefab);
+        auto path = level ? root_.level_file(name) : root_.prefab_file(name);
+        const PrefabDoc* doc = prefab_doc(prefab, path);
         if (!doc) {
-            error_at(file, at, "no prefab \"" + prefab + "\" (" + root_.prefab_file(prefab).string() + ")");
+            error_at(file, at, "no " + what + " \"" + name + "\" (" + path.string() + ")");
             return false;
         }
         if (!doc->object) return false;  // its faults were reported at its first use
@@ -689,9 +713,8 @@ private:
     std::unordered_map<std::string, PrefabDoc> prefabs_;
 
     // Null when there is no such file.
-    const PrefabDoc* prefab_doc(const std::string& prefab) {
+    const PrefabDoc* prefab_doc(const std::string& prefab, const std::filesystem::path& path) {
         if (auto it = prefabs_.find(prefab); it != prefabs_.end()) return &it->second;
-        auto path = root_.prefab_file(prefab);
         // A name the file system cannot even look up (too long, say) names no prefab either.
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
@@ -701,7 +724,7 @@ private:
         if (!doc || !check_format(*doc, *pd.file)) return &pd;
         YAML::Node obj = (*doc)["object"];
         if (!obj) {
-            errors_.push_back({*pd.file, 1, 1, "a prefab holds one object: under format:"});
+            errors_.push_back({*pd.file, 1, 1, "a prefab or level file holds one object: under format:"});
             return &pd;
         }
         pd.object.emplace(obj);

@@ -14,6 +14,10 @@
 //     - prefab: Enemy                                      # content/prefabs/Enemy.yaml
 //       name: Enemy1
 //       position: [3, 0, 8]
+//     - include: Level01                                   # content/levels/Level01.yaml
+//
+// A level file has the form of a prefab (format: and one object:); `include:` places it the
+// way `prefab:` places a prefab, and the object may override its keys the same way.
 //
 // References name objects by path ("/Canvas/MM"), a component on one ("/Player#InputControl"),
 // or, inside a prefab, an object of the prefab itself ("." is its root, "./Gun/Muzzle" below it).
@@ -47,6 +51,7 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     std::filesystem::path scene_file(const std::string& scene) const { return dir_ / "scenes" / (scene + ".yaml"); }
     std::filesystem::path prefab_file(const std::string& prefab) const { return dir_ / "prefabs" / (prefab + ".yaml"); }
+    std::filesystem::path level_file(const std::string& level) const { return dir_ / "levels" / (level + ".yaml"); }
     std::filesystem::path settings_file() const { return dir_ / "settings.yaml"; }
 
 private:

@@ -105,6 +105,25 @@ objects:
     EXPECT_TRUE(logged("is gone"));
 }
 
+TEST_F(SceneFiles, IncludesALevelFileWithItsPrefabsAndOverrides) {
+    auto s = build(R"Y(format: 1
+objects:
+  - name: Sign
+  - name: Levels
+    children:
+      - include: Yard
+        active: true
+)Y");
+    ASSERT_TRUE(s);
+    GameObject* yard = s->find_path("/Levels/Yard");
+    ASSERT_TRUE(yard);
+    EXPECT_TRUE(yard->active_self()) << "the including object overrides the file's keys";
+    EXPECT_EQ(yard->get_component<Counter>()->label.get(), s->find_path("/Sign"));
+    GameObject* guard = s->find_path("/Levels/Yard/YardGuard");
+    ASSERT_TRUE(guard);
+    EXPECT_EQ(guard->tag(), "Enemy");
+}
+
 struct BadCase {
     const char* yaml;
     int line;
@@ -146,6 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Button, on_click: [\"/A#Counter.Add\"]}]\n", 4, "takes an integer"},
         BadCase{"format: 1\nobjects:\n  - name: A\n    components: [{class: Button, on_click: [\"/A#Counter.Reset\"]}]\n", 4, "has no Counter"},
         BadCase{"format: 1\nobjects:\n  - prefab: Missing\n", 3, "no prefab \"Missing\""},
+        BadCase{"format: 1\nobjects:\n  - include: Missing\n", 3, "no level file \"Missing\""},
+        BadCase{"format: 1\nobjects:\n  - include: ../prefabs/Guard\n", 3, "include: expected the name of a file in levels/"},
+        BadCase{"format: 1\nobjects:\n  - {include: Yard, prefab: Guard}\n", 3, "either a prefab: or an include:"},
+        BadCase{"format: 1\nobjects:\n  - include: Loop\n", 5, "level file \"Loop\" includes itself"},
         BadCase{"format: 1\nobjects:\n  - name: A\n    wings: 2\n", 4, "unknown object key"},
         BadCase{"format: 1\nobjects:\n  - tag: x\n", 3, "without a name"},
         BadCase{"format: 1\nobjects:\n  - name: A\n    position: [1, b, 3]\n", 4, "position"}));
