@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GraphicsPreset.h"
 #include "game/registry/GameComponents.h"
 #include "kits/registry/KitComponents.h"
 
@@ -65,6 +66,12 @@ Options parse_options(int argc, char** argv) {
         else if (a == "--touch") o.touch = true;
         else if (a == "--fps") o.fps = true;
         else if (a == "--screenshot") { if (auto v = value("a PNG file")) o.screenshot = v; }
+        else if (a == "--graphics") {
+            if (auto v = value("low, medium or high")) {
+                if (Graphics::parse(v)) o.graphics = v;
+                else o.errors.push_back("--graphics needs low, medium or high");
+            }
+        }
         else if (a == "--size") {
             if (auto v = value("WxH")) {
                 int w = 0, h = 0;
@@ -103,6 +110,7 @@ void print_help() {
         "  --touch               show the on-screen touch controls\n"
         "  --fps                 show the frame-time overlay\n"
         "  --screenshot FILE     with --frames N: write a PNG of the window after N frames, then quit\n"
+        "  --graphics PRESET     low, medium or high for this run (the settings keep the player's choice)\n"
         "  --help                show this help\n");
 }
 
@@ -131,6 +139,7 @@ Program::~Program() {
 bool Program::init() {
     register_all_components();
     if (opt_.seed) Random::seed(*opt_.seed);
+    Graphics::set_run_override(Graphics::parse(opt_.graphics));
 
     std::vector<LoadError> errors;
     auto s = load_build_settings(content_, errors);

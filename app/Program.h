@@ -30,6 +30,7 @@ struct Options {
     bool touch = false;
     bool fps = false;
     std::string screenshot;
+    std::string graphics;       // low | medium | high: this run only, the store untouched
     std::vector<std::string> errors;
 };
 
