@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/BuildSettings.h"
 #include "engine/scene/SceneFile.h"
 
 namespace rb {

@@ -8,7 +8,8 @@
 //       c.op("ShowLater", &Main_Menu::ShowLater);      // a Sequence: started by name
 //   }
 //
-// and the registry maps class names to factories: ClassRegistry::add<Main_Menu>("Main_Menu").
+// State the game keeps while it runs (a death, a count) is listed with c.runtime_field(...):
+// scenarios read it, a scene file may not set it. The registry maps class names to factories: ClassRegistry::add<Main_Menu>("Main_Menu").
 #pragma once
 
 #include <functional>
@@ -41,6 +42,7 @@ struct FieldInfo {
     FieldKind element = FieldKind::integer;         // for lists
     std::vector<std::pair<std::string, int>> enum_names;  // for enumerations
     std::string component_class;                    // for component references, if known
+    bool runtime_only = false;                      // state the game keeps: readable, not set by scenes
     std::function<Value(const Component&)> get;     // not for events
     std::function<void(Component&, const Value&)> set;  // throws ContentError on a wrong value
     std::function<Event*(Component&)> event;        // events only
@@ -222,6 +224,16 @@ public:
             f.set = [member](Component& c, const Value& v) { static_cast<T&>(c).*member = Tr::from(v); };
         }
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A field that holds what happens while the game runs (a death, a count, a cursor):
+    // scenarios and tools read it like any field, but a scene file that sets it is refused.
+    template <class F, class C>
+        requires std::is_base_of_v<C, T>
+    ClassBuilder& runtime_field(std::string name, F C::*member) {
+        field(std::move(name), member);
+        info_.fields.back().runtime_only = true;
         return *this;
     }
 

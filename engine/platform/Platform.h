@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/SceneFile.h"
+#include "engine/scene/BuildSettings.h"
 
 namespace rb {
 

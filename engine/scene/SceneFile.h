@@ -22,41 +22,22 @@
 // References name objects by path ("/Canvas/MM"), a component on one ("/Player#InputControl"),
 // or, inside a prefab, an object of the prefab itself ("." is its root, "./Gun/Muzzle" below it).
 // Every fault is reported as "file:line:column: what is wrong"; bad content never crashes.
+//
+// Inside: SceneParse.cpp reads the YAML into a checked description (SceneDesc.h), each
+// field's value read by its kind's row in FieldKinds.cpp; SceneFile.cpp makes the objects;
+// SceneWire.cpp sets the fields once every object exists.
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/scene/ContentRoot.h"
 
 namespace rb {
 
-struct LoadError {
-    std::string file;
-    int line = 0;    // 1-based; 0 when the fault has no place in the file
-    int column = 0;
-    std::string message;
-    std::string str() const;
-};
-
-struct SceneDesc;  // the parsed, validated tree (SceneFile.cpp)
-
-// Where scene, prefab and settings files live.
-class ContentRoot {
-public:
-    explicit ContentRoot(std::filesystem::path dir) : dir_(std::move(dir)) {}
-    const std::filesystem::path& dir() const { return dir_; }
-    std::filesystem::path scene_file(const std::string& scene) const { return dir_ / "scenes" / (scene + ".yaml"); }
-    std::filesystem::path prefab_file(const std::string& prefab) const { return dir_ / "prefabs" / (prefab + ".yaml"); }
-    std::filesystem::path level_file(const std::string& level) const { return dir_ / "levels" / (level + ".yaml"); }
-    std::filesystem::path settings_file() const { return dir_ / "settings.yaml"; }
-
-private:
-    std::filesystem::path dir_;
-};
+struct SceneDesc;  // the parsed, checked tree (SceneDesc.h)
 
 // Builds a scene in steps, so that a loading screen can keep drawing while it works.
 class SceneBuild {
@@ -92,14 +73,6 @@ private:
 // Loads a whole scene at once. Logs each error and returns null when there is one.
 std::unique_ptr<Scene> load_scene(const ContentRoot& root, const std::string& scene_name,
                                   std::vector<LoadError>* errors = nullptr);
-
-// The build settings (content/settings.yaml): the scene list and free-form string settings.
-struct BuildSettings {
-    std::vector<std::string> scenes;  // the first is the one the program starts with
-    std::vector<std::pair<std::string, std::string>> values;  // "section.key" -> text
-    std::string get(std::string_view key, std::string_view def = {}) const;
-};
-std::optional<BuildSettings> load_build_settings(const ContentRoot& root, std::vector<LoadError>& errors);
 
 // Registers the engine's own components (widgets, camera, light). Safe to call again.
 void register_engine_components();

@@ -157,12 +157,12 @@ void LevelHandler::describe(rb::ClassBuilder<LevelHandler>& c) {
         .field("eneTxt", &LevelHandler::eneTxt)
         .field("killedTxt", &LevelHandler::killedTxt)
         .field("totalEnemies", &LevelHandler::totalEnemies)
-        .field("totalkilled", &LevelHandler::totalkilled)
+        .runtime_field("totalkilled", &LevelHandler::totalkilled)
         .field("Enemies", &LevelHandler::Enemies)
         .field("zombie", &LevelHandler::zombie)
         .field("EnemiesPack", &LevelHandler::EnemiesPack)
-        .field("pack_counter", &LevelHandler::pack_counter)
-        .field("i", &LevelHandler::i);
+        .runtime_field("pack_counter", &LevelHandler::pack_counter)
+        .runtime_field("i", &LevelHandler::i);
     c.op("enemy_killed", &LevelHandler::enemy_killed)
         .op("player_Dead", &LevelHandler::player_Dead)
         .op("ActiveEnemies", &LevelHandler::ActiveEnemies)

@@ -29,7 +29,7 @@ void RadioTowerScr::describe(rb::ClassBuilder<RadioTowerScr>& c) {
     c.field("BlinkSpeed", &RadioTowerScr::BlinkSpeed)
         .field("LightOnIntensity", &RadioTowerScr::LightOnIntensity)
         .field("LightOffIntensity", &RadioTowerScr::LightOffIntensity)
-        .field("SecondsPassed", &RadioTowerScr::SecondsPassed);
+        .runtime_field("SecondsPassed", &RadioTowerScr::SecondsPassed);
 }
 
 }  // namespace game

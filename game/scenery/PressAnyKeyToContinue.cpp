@@ -26,7 +26,7 @@ void PressAnyKeyToContinue::update() {
 }
 
 void PressAnyKeyToContinue::describe(rb::ClassBuilder<PressAnyKeyToContinue>& c) {
-    c.field("text", &PressAnyKeyToContinue::text).field("sceneIsReady", &PressAnyKeyToContinue::sceneIsReady);
+    c.field("text", &PressAnyKeyToContinue::text).runtime_field("sceneIsReady", &PressAnyKeyToContinue::sceneIsReady);
 }
 
 }  // namespace game

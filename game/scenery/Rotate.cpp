@@ -38,9 +38,9 @@ void Rotate::update() {
 void Rotate::describe(rb::ClassBuilder<Rotate>& c) {
     c.field("_sensitivity", &Rotate::_sensitivity)
         .field("_mouseReference", &Rotate::_mouseReference)
-        .field("_mouseOffset", &Rotate::_mouseOffset)
-        .field("_rotation", &Rotate::_rotation)
-        .field("_isRotating", &Rotate::_isRotating);
+        .runtime_field("_mouseOffset", &Rotate::_mouseOffset)
+        .runtime_field("_rotation", &Rotate::_rotation)
+        .runtime_field("_isRotating", &Rotate::_isRotating);
 }
 
 }  // namespace game

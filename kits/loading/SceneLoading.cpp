@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/BuildSettings.h"
 #include "engine/scene/SceneFile.h"
 #include "kits/loading/LoadingSystem.h"
 

@@ -48,8 +48,8 @@ void AmmoDisplay::describe_fields(ClassBuilder<T>& c) {
     c.field("shows_magazines", &AmmoDisplay::shows_magazines);
     c.field("magazine", &AmmoDisplay::magazine);
     c.field("carried", &AmmoDisplay::carried);
-    c.field("last_magazine", &AmmoDisplay::last_magazine);
-    c.field("last_carried", &AmmoDisplay::last_carried);
+    c.runtime_field("last_magazine", &AmmoDisplay::last_magazine);
+    c.runtime_field("last_carried", &AmmoDisplay::last_carried);
 }
 
 }  // namespace rb

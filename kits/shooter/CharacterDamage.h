@@ -93,9 +93,9 @@ void CharacterDamage::describe_fields(ClassBuilder<T>& c) {
     c.field("death_sound", &CharacterDamage::death_sound);
     c.field("ragdoll_bodies", &CharacterDamage::ragdoll_bodies);
     c.field("settle_time", &CharacterDamage::settle_time);
-    c.field("dead", &CharacterDamage::dead);
-    c.field("ragdoll", &CharacterDamage::ragdoll);
-    c.field("settled", &CharacterDamage::settled);
+    c.runtime_field("dead", &CharacterDamage::dead);
+    c.runtime_field("ragdoll", &CharacterDamage::ragdoll);
+    c.runtime_field("settled", &CharacterDamage::settled);
     c.op("Damage", &CharacterDamage::Damage);
 }
 

@@ -200,15 +200,15 @@ void FpsPlayer::describe_fields(ClassBuilder<T>& c) {
     c.field("bullet_time_length", &FpsPlayer::bullet_time_length);
     c.field("bullet_time_scale", &FpsPlayer::bullet_time_scale);
     c.field("built_in_menu", &FpsPlayer::built_in_menu);
-    c.field("dead", &FpsPlayer::dead);
-    c.field("restarting", &FpsPlayer::restarting);
+    c.runtime_field("dead", &FpsPlayer::dead);
+    c.runtime_field("restarting", &FpsPlayer::restarting);
     c.field("fade", &FpsPlayer::fade);
-    c.field("grounded", &FpsPlayer::grounded);
+    c.runtime_field("grounded", &FpsPlayer::grounded);
     c.enum_field("stance", &FpsPlayer::stance,
                  {{"stand", Stance::stand}, {"crouch", Stance::crouch}, {"prone", Stance::prone}});
-    c.field("kills", &FpsPlayer::kills);
-    c.field("hits_taken", &FpsPlayer::hits_taken);
-    c.field("menu_open", &FpsPlayer::menu_open);
+    c.runtime_field("kills", &FpsPlayer::kills);
+    c.runtime_field("hits_taken", &FpsPlayer::hits_taken);
+    c.runtime_field("menu_open", &FpsPlayer::menu_open);
     c.op("Heal", &FpsPlayer::Heal);
     c.op("RestartLevel", &FpsPlayer::RestartLevel);
     c.op("BulletTime", &FpsPlayer::BulletTime);

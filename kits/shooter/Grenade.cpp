@@ -21,7 +21,7 @@ void Grenade::describe(ClassBuilder<Grenade>& c) {
     c.field("ground_friction", &Grenade::ground_friction);
     c.field("thrower", &Grenade::thrower);
     c.field("by_player", &Grenade::by_player);
-    c.field("exploded", &Grenade::exploded);
+    c.runtime_field("exploded", &Grenade::exploded);
     c.op("Explode", &Grenade::Explode);
 }
 

@@ -158,9 +158,9 @@ void NpcAI::describe_fields(ClassBuilder<T>& c) {
     c.enum_field("state", &NpcAI::state,
                  {{"idle", NpcState::idle}, {"patrol", NpcState::patrol}, {"alert", NpcState::alert},
                   {"chase", NpcState::chase}, {"follow", NpcState::follow}});
-    c.field("saw_target", &NpcAI::saw_target);
-    c.field("has_fired", &NpcAI::has_fired);
-    c.field("shots_fired", &NpcAI::shots_fired);
+    c.runtime_field("saw_target", &NpcAI::saw_target);
+    c.runtime_field("has_fired", &NpcAI::has_fired);
+    c.runtime_field("shots_fired", &NpcAI::shots_fired);
     c.op("FollowPlayer", &NpcAI::FollowPlayer);
 }
 

@@ -156,9 +156,9 @@ void Weapon::describe_fields(ClassBuilder<T>& c) {
     c.field("noise_radius", &Weapon::noise_radius);
     c.field("projectile", &Weapon::projectile);
     c.field("throw_speed", &Weapon::throw_speed);
-    c.field("reloading", &Weapon::reloading);
-    c.field("spread", &Weapon::spread);
-    c.field("shots_fired", &Weapon::shots_fired);
+    c.runtime_field("reloading", &Weapon::reloading);
+    c.runtime_field("spread", &Weapon::spread);
+    c.runtime_field("shots_fired", &Weapon::shots_fired);
     c.op("Reload", &Weapon::Reload);
     c.op("CycleFireMode", &Weapon::cycle_fire_mode);
 }

@@ -173,6 +173,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"format: 1\nobjects:\n  - tag: x\n", 3, "without a name"},
         BadCase{"format: 1\nobjects:\n  - name: A\n    position: [1, b, 3]\n", 4, "position"}));
 
+// A component with one field a scene sets and one the game keeps.
+struct Tally : Component {
+    int32_t start = 0;
+    int32_t count = 0;
+    static void describe(ClassBuilder<Tally>& c) {
+        c.field("start", &Tally::start);
+        c.runtime_field("count", &Tally::count);
+    }
+};
+
+TEST_F(SceneFiles, RunTimeFieldsAreReadableButNotSetByScenes) {
+    ClassRegistry::add<Tally>("Tally");
+    std::vector<LoadError> errors;
+    EXPECT_FALSE(build("format: 1\nobjects:\n  - name: A\n    components:\n      - {class: Tally, start: 2, count: 5}\n",
+                       &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].str(), "t.yaml:5:34: field \"count\" of Tally is run-time state: the game sets it, a scene cannot");
+
+    auto s = build("format: 1\nobjects:\n  - name: A\n    components: [{class: Tally, start: 2}]\n");
+    ASSERT_TRUE(s);
+    auto* t = s->find_path("/A")->get_component<Tally>();
+    t->count = 7;
+    const FieldInfo* f = t->class_info().find_field("count");
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(f->runtime_only);
+    EXPECT_EQ(f->get(*t).as<int32_t>(), 7) << "tools and scenarios still read it";
+    EXPECT_FALSE(t->class_info().find_field("start")->runtime_only);
+}
+
 TEST_F(SceneFiles, DeepNestingAndAliasBombsFailCleanly) {
     std::vector<LoadError> errors;
     std::string deep = "format: 1\nobjects: " + std::string(5000, '[') + std::string(5000, ']') + "\n";
