@@ -273,6 +273,14 @@ public:
         return *this;
     }
 
+    // An operation made from a function: for a family of operations that differ only in
+    // the data they work on, registered in a loop under each of their names.
+    ClassBuilder& op_fn(std::string name, std::function<void(T&)> fn) {
+        info_.ops.push_back({std::move(name), ArgKind::none, false,
+                             [fn = std::move(fn)](Component& c, const Value&) { fn(static_cast<T&>(c)); }});
+        return *this;
+    }
+
 private:
     ClassInfo& info_;
 };

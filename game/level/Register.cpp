@@ -4,6 +4,7 @@
 #include "game/level/MainMenus.h"
 #include "game/level/PlayerHealth.h"
 #include "game/level/Survival_LevelHandler.h"
+#include "game/level/LevelSwitch.h"
 #include "game/level/UI_Custom.h"
 #include "game/level/gameovertime.h"
 #include "game/level/powerbar.h"
@@ -16,6 +17,7 @@ namespace game {
 void register_level_components() {
     rb::ClassRegistry::add<LevelHandler>("LevelHandler");
     rb::ClassRegistry::add<UI_Custom>("UI_Custom");
+    rb::ClassRegistry::add<LevelSwitch>("LevelSwitch");
     rb::ClassRegistry::add<MainMenus>("MainMenus");
     rb::ClassRegistry::add<Survival_LevelHandler>("Survival_LevelHandler");
     rb::ClassRegistry::add<gameovertime>("gameovertime");

@@ -54,6 +54,17 @@ constexpr OfferRow k_offers[] = {
     {keys::gun6, 5500, &UI_Custom::gun6ULBox},
 };
 
+// The 21 objective messages, Objective1_Text first.
+constexpr rb::ObjectRef UI_Custom::*k_objectives[] = {
+    &UI_Custom::Objective1_Text,  &UI_Custom::Objective2_Text,  &UI_Custom::Objective3_Text,
+    &UI_Custom::Objective4_Text,  &UI_Custom::Objective5_Text,  &UI_Custom::Objective6_Text,
+    &UI_Custom::Objective7_Text,  &UI_Custom::Objective8_Text,  &UI_Custom::Objective9_Text,
+    &UI_Custom::Objective10_Text, &UI_Custom::Objective11_Text, &UI_Custom::Objective12_Text,
+    &UI_Custom::Objective13_Text, &UI_Custom::Objective14_Text, &UI_Custom::Objective15_Text,
+    &UI_Custom::Objective16_Text, &UI_Custom::Objective17_Text, &UI_Custom::Objective18_Text,
+    &UI_Custom::Objective19_Text, &UI_Custom::Objective20_Text, &UI_Custom::Objective21_Text,
+};
+
 // The thirteen pickup messages, in declaration order.
 constexpr rb::ObjectRef UI_Custom::*k_pickups[] = {
     &UI_Custom::pickupGrenade,     &UI_Custom::pickupM4Rifle,     &UI_Custom::pickupAK47,
@@ -71,24 +82,10 @@ constexpr rb::ObjectRef UI_Custom::*k_pickups[] = {
 void UI_Custom::awake() {
     rb::AdMediation::initialize();
     rb::Sound::stop_music();
-    if (Main_Menu::survivalMode == 0) {
-        unlockedLevelPrefs = rb::Prefs::GetInt(keys::Unlock_Level, 1);
-        selectedLevelPrefs = rb::Prefs::GetInt(keys::Selected_Level, 1);
-        rb::log_info("SelectedPlayerPref is: " + std::to_string(selectedLevelPrefs));
-        for (const rb::ObjectRef& root : levels) root->set_active(false);
-        if (selectedLevelPrefs >= 0 && static_cast<size_t>(selectedLevelPrefs) < levels.size())
-            levels[static_cast<size_t>(selectedLevelPrefs)]->set_active(true);
-        SurvivalLevel->set_active(false);
-    } else if (Main_Menu::survivalMode == 1) {
-        SurvivalLevel->set_active(true);
-        env1->set_active(true);
-        if (mat.empty()) throw rb::ContentError("UI_Custom.mat names no sky colour");
-        scene().render.sky_top = mat.front();
-        scene().render.sky_bottom = mat.back();
-        light1->set_active(false);
-        bgsound->set_active(false);
-        light2->set_active(true);
-    }
+    if (Main_Menu::survivalMode != 0) return;
+    unlockedLevelPrefs = rb::Prefs::GetInt(keys::Unlock_Level, 1);
+    selectedLevelPrefs = rb::Prefs::GetInt(keys::Selected_Level, 1);
+    rb::log_info("SelectedPlayerPref is: " + std::to_string(selectedLevelPrefs));
 }
 
 void UI_Custom::start() {
@@ -305,27 +302,10 @@ rb::Sequence UI_Custom::loadingcoruotine() {
 // ---------------------------------------------------------------------------------------
 // Objective messages and dialog
 
-void UI_Custom::Objective1Text() { Objective1_Text->set_active(true); }
-void UI_Custom::Objective2Text() { Objective2_Text->set_active(true); }
-void UI_Custom::Objective3Text() { Objective3_Text->set_active(true); }
-void UI_Custom::Objective4Text() { Objective4_Text->set_active(true); }
-void UI_Custom::Objective5Text() { Objective5_Text->set_active(true); }
-void UI_Custom::Objective6Text() { Objective6_Text->set_active(true); }
-void UI_Custom::Objective7Text() { Objective7_Text->set_active(true); }
-void UI_Custom::Objective8Text() { Objective8_Text->set_active(true); }
-void UI_Custom::Objective9Text() { Objective9_Text->set_active(true); }
-void UI_Custom::Objective10Text() { Objective10_Text->set_active(true); }
-void UI_Custom::Objective11Text() { Objective11_Text->set_active(true); }
-void UI_Custom::Objective12Text() { Objective12_Text->set_active(true); }
-void UI_Custom::Objective13Text() { Objective13_Text->set_active(true); }
-void UI_Custom::Objective14Text() { Objective14_Text->set_active(true); }
-void UI_Custom::Objective15Text() { Objective15_Text->set_active(true); }
-void UI_Custom::Objective16Text() { Objective16_Text->set_active(true); }
-void UI_Custom::Objective17Text() { Objective17_Text->set_active(true); }
-void UI_Custom::Objective18Text() { Objective18_Text->set_active(true); }
-void UI_Custom::Objective19Text() { Objective19_Text->set_active(true); }
-void UI_Custom::Objective20Text() { Objective20_Text->set_active(true); }
-void UI_Custom::Objective21Text() { Objective21_Text->set_active(true); }
+void UI_Custom::show_objective(int32_t n) {
+    if (n < 1 || n > static_cast<int32_t>(std::size(k_objectives))) return;
+    (this->*k_objectives[n - 1])->set_active(true);
+}
 
 void UI_Custom::show_objectivedailoug() { ObjectiveDailoug->set_active(true); }
 
@@ -382,29 +362,10 @@ void UI_Custom::describe(rb::ClassBuilder<UI_Custom>& c) {
         .field("LoadingScreen", &UI_Custom::LoadingScreen)
         .field("rateDailoug", &UI_Custom::rateDailoug)
         .field("tutorial", &UI_Custom::tutorial)
-        .field("weaponUnlockBox", &UI_Custom::weaponUnlockBox)
-        .field("Objective1_Text", &UI_Custom::Objective1_Text)
-        .field("Objective2_Text", &UI_Custom::Objective2_Text)
-        .field("Objective3_Text", &UI_Custom::Objective3_Text)
-        .field("Objective4_Text", &UI_Custom::Objective4_Text)
-        .field("Objective5_Text", &UI_Custom::Objective5_Text)
-        .field("Objective6_Text", &UI_Custom::Objective6_Text)
-        .field("Objective7_Text", &UI_Custom::Objective7_Text)
-        .field("Objective8_Text", &UI_Custom::Objective8_Text)
-        .field("Objective9_Text", &UI_Custom::Objective9_Text)
-        .field("Objective10_Text", &UI_Custom::Objective10_Text)
-        .field("Objective11_Text", &UI_Custom::Objective11_Text)
-        .field("Objective12_Text", &UI_Custom::Objective12_Text)
-        .field("Objective13_Text", &UI_Custom::Objective13_Text)
-        .field("Objective14_Text", &UI_Custom::Objective14_Text)
-        .field("Objective15_Text", &UI_Custom::Objective15_Text)
-        .field("Objective16_Text", &UI_Custom::Objective16_Text)
-        .field("Objective17_Text", &UI_Custom::Objective17_Text)
-        .field("Objective18_Text", &UI_Custom::Objective18_Text)
-        .field("Objective19_Text", &UI_Custom::Objective19_Text)
-        .field("Objective20_Text", &UI_Custom::Objective20_Text)
-        .field("Objective21_Text", &UI_Custom::Objective21_Text)
-        .field("pickupGrenade", &UI_Custom::pickupGrenade)
+        .field("weaponUnlockBox", &UI_Custom::weaponUnlockBox);
+    for (size_t k = 0; k < std::size(k_objectives); ++k)
+        c.field("Objective" + std::to_string(k + 1) + "_Text", k_objectives[k]);
+    c.field("pickupGrenade", &UI_Custom::pickupGrenade)
         .field("pickupM4Rifle", &UI_Custom::pickupM4Rifle)
         .field("pickupAK47", &UI_Custom::pickupAK47)
         .field("pickupMP5", &UI_Custom::pickupMP5)
@@ -419,8 +380,8 @@ void UI_Custom::describe(rb::ClassBuilder<UI_Custom>& c) {
         .field("pickupMP5Ammo", &UI_Custom::pickupMP5Ammo)
         .field("hintText", &UI_Custom::hintText)
         .field("levels", &UI_Custom::levels)
-        .field("selectedLevelPrefs", &UI_Custom::selectedLevelPrefs)
-        .field("unlockedLevelPrefs", &UI_Custom::unlockedLevelPrefs)
+        .runtime_field("selectedLevelPrefs", &UI_Custom::selectedLevelPrefs)
+        .runtime_field("unlockedLevelPrefs", &UI_Custom::unlockedLevelPrefs)
         .field("gretxt", &UI_Custom::gretxt)
         .field("cointxt", &UI_Custom::cointxt)
         .field("levelwin_coins", &UI_Custom::levelwin_coins)
@@ -464,29 +425,10 @@ void UI_Custom::describe(rb::ClassBuilder<UI_Custom>& c) {
         .op("notNowWB_clicked", &UI_Custom::notNowWB_clicked)
         .op("start_Loading", &UI_Custom::start_Loading)
         .op("delayshowweapon", &UI_Custom::delayshowweapon)
-        .op("loadingcoruotine", &UI_Custom::loadingcoruotine)
-        .op("Objective1Text", &UI_Custom::Objective1Text)
-        .op("Objective2Text", &UI_Custom::Objective2Text)
-        .op("Objective3Text", &UI_Custom::Objective3Text)
-        .op("Objective4Text", &UI_Custom::Objective4Text)
-        .op("Objective5Text", &UI_Custom::Objective5Text)
-        .op("Objective6Text", &UI_Custom::Objective6Text)
-        .op("Objective7Text", &UI_Custom::Objective7Text)
-        .op("Objective8Text", &UI_Custom::Objective8Text)
-        .op("Objective9Text", &UI_Custom::Objective9Text)
-        .op("Objective10Text", &UI_Custom::Objective10Text)
-        .op("Objective11Text", &UI_Custom::Objective11Text)
-        .op("Objective12Text", &UI_Custom::Objective12Text)
-        .op("Objective13Text", &UI_Custom::Objective13Text)
-        .op("Objective14Text", &UI_Custom::Objective14Text)
-        .op("Objective15Text", &UI_Custom::Objective15Text)
-        .op("Objective16Text", &UI_Custom::Objective16Text)
-        .op("Objective17Text", &UI_Custom::Objective17Text)
-        .op("Objective18Text", &UI_Custom::Objective18Text)
-        .op("Objective19Text", &UI_Custom::Objective19Text)
-        .op("Objective20Text", &UI_Custom::Objective20Text)
-        .op("Objective21Text", &UI_Custom::Objective21Text)
-        .op("show_objectivedailoug", &UI_Custom::show_objectivedailoug)
+        .op("loadingcoruotine", &UI_Custom::loadingcoruotine);
+    for (int32_t n = 1; n <= static_cast<int32_t>(std::size(k_objectives)); ++n)
+        c.op_fn("Objective" + std::to_string(n) + "Text", [n](UI_Custom& hud) { hud.show_objective(n); });
+    c.op("show_objectivedailoug", &UI_Custom::show_objectivedailoug)
         .op("hide_objectivedailoug", &UI_Custom::hide_objectivedailoug)
         .op("waitObjective", &UI_Custom::waitObjective)
         .op("show_hintText", &UI_Custom::show_hintText)

@@ -1,11 +1,16 @@
-// The HUD controller of the gameplay scenes. On creation it switches on the content of the
-// level being played (or the survival arena); from then on it owns the screens around play:
+// The HUD controller of the gameplay scenes. It owns the screens around play:
 // coin and grenade counters, level-complete and level-failed panels, pause and in-level
 // settings, the rate-us dialog and cross-promotion links, the affordable-gun offer, the
 // in-scene loading overlay, and the objective, pickup and hint messages.
 //
 // Everything is scene-set except selectedLevelPrefs and unlockedLevelPrefs (read on creation,
-// story mode only). Other components reach the running HUD through _instance.
+// story mode only). Other components reach the running HUD through _instance. The level
+// roots and the survival set-up are listed here, where the scenes set them; LevelSwitch,
+// beside this component on the HUD object, switches them on.
+//
+// Misspelt names (ObjectiveDailoug, PauseDailoug, rateDailoug, hudconvas, UIconvas,
+// loadingcoruotine, show_objectivedailoug, closepickeuptext, pickupMP5AmmoAmmotext) are the
+// scenes' own and stay as they are spelt.
 //
 // Index
 //   class-level fields        _instance, weaponUnlock, BackFromGameplay
@@ -108,28 +113,29 @@ public:
     rb::Sequence delayshowweapon();
     rb::Sequence loadingcoruotine();
 
-    // Objective messages and dialog
-    void Objective1Text();
-    void Objective2Text();
-    void Objective3Text();
-    void Objective4Text();
-    void Objective5Text();
-    void Objective6Text();
-    void Objective7Text();
-    void Objective8Text();
-    void Objective9Text();
-    void Objective10Text();
-    void Objective11Text();
-    void Objective12Text();
-    void Objective13Text();
-    void Objective14Text();
-    void Objective15Text();
-    void Objective16Text();
-    void Objective17Text();
-    void Objective18Text();
-    void Objective19Text();
-    void Objective20Text();
-    void Objective21Text();
+    // Objective messages and dialog: ObjectiveNText shows Objective<N>_Text.
+    void show_objective(int32_t n);
+    void Objective1Text() { show_objective(1); }
+    void Objective2Text() { show_objective(2); }
+    void Objective3Text() { show_objective(3); }
+    void Objective4Text() { show_objective(4); }
+    void Objective5Text() { show_objective(5); }
+    void Objective6Text() { show_objective(6); }
+    void Objective7Text() { show_objective(7); }
+    void Objective8Text() { show_objective(8); }
+    void Objective9Text() { show_objective(9); }
+    void Objective10Text() { show_objective(10); }
+    void Objective11Text() { show_objective(11); }
+    void Objective12Text() { show_objective(12); }
+    void Objective13Text() { show_objective(13); }
+    void Objective14Text() { show_objective(14); }
+    void Objective15Text() { show_objective(15); }
+    void Objective16Text() { show_objective(16); }
+    void Objective17Text() { show_objective(17); }
+    void Objective18Text() { show_objective(18); }
+    void Objective19Text() { show_objective(19); }
+    void Objective20Text() { show_objective(20); }
+    void Objective21Text() { show_objective(21); }
     void show_objectivedailoug();
     void hide_objectivedailoug();
     rb::Sequence waitObjective();
