@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/Program.h"
+#include "tests/common/TempDir.h"
 #include "tests/prefs/prefs_test_util.h"
 
 #ifndef RB_RIDGEBACK
@@ -69,10 +72,60 @@ inline void hand_over(const fs::path& scratch, const fs::path& tree) {
     }
 }
 
+// The build tree may sit in a folder only its owner can enter (a 0700 home or mktemp folder),
+// out of the other user's reach. What that user runs is staged once per test program in a
+// scratch folder anyone may enter: a copy of the program and of the content it reads.
+class StagedForOtherUser {
+public:
+    static StagedForOtherUser& get() {
+        static StagedForOtherUser s;
+        return s;
+    }
+    // The copy of PROGRAM (copied on first use); empty when it could not be made.
+    std::string program(const std::string& program) {
+        std::lock_guard<std::mutex> lock(m_);
+        const fs::path to = dir_.path() / fs::path(program).filename();
+        std::error_code ec;
+        if (!fs::exists(to, ec)) {
+            if (!fs::copy_file(program, to, ec)) return {};
+            fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec, ec);
+        }
+        return to.string();
+    }
+    // A copy of the content folder the program reads by default.
+    std::string content() {
+        std::lock_guard<std::mutex> lock(m_);
+        const fs::path to = dir_.path() / "content";
+        std::error_code ec;
+        if (!fs::exists(to, ec)) {
+            fs::copy(default_content_dir(), to, fs::copy_options::recursive, ec);
+            for (auto it = fs::recursive_directory_iterator(to, ec); !ec && it != fs::recursive_directory_iterator();
+                 it.increment(ec)) {
+                const bool dir = it->is_directory(ec);
+                ::chmod(it->path().c_str(), dir ? 0755 : 0644);
+            }
+        }
+        return to.string();
+    }
+
+private:
+    StagedForOtherUser() { ::chmod(dir_.path().c_str(), 0755); }
+    std::mutex m_;
+    TempDir dir_{"rb-staged"};
+};
+
 class Child {
 public:
-    // Starts ARGS[0] with ARGS; stdout and stderr are read through pipes.
-    explicit Child(const std::vector<std::string>& args, bool as_other_user = false) {
+    // Starts ARGS[0] with ARGS; stdout and stderr are read through pipes. As the other user
+    // (when there is one), a staged copy of the program runs on a staged copy of the content.
+    explicit Child(std::vector<std::string> args, bool as_other_user = false) {
+        std::string content;
+        if (as_other_user && need_other_user()) {
+            StagedForOtherUser& staged = StagedForOtherUser::get();
+            args[0] = staged.program(args[0]);
+            content = staged.content();
+        }
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -85,6 +138,7 @@ public:
             if (as_other_user && need_other_user() &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(k_nobody) != 0 || ::setuid(k_nobody) != 0))
                 ::_exit(126);
+            if (!content.empty()) ::setenv("RIDGEBACK_CONTENT", content.c_str(), 1);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
