@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include "engine/core/Engine.h"
@@ -136,7 +137,7 @@ void scenario_frame() {
 }
 
 void ScenarioRunner::frames(int n) {
-    for (int i = 0; i < n; ++i) scenario_frame();
+    for (int i = 0; i < n && !Engine::quit_signal(); ++i) scenario_frame();
 }
 
 int ScenarioRunner::run(const std::string& text) {
@@ -193,7 +194,14 @@ int ScenarioRunner::run(const std::string& text) {
     log_cursor_ = Log::lines().size();
     ScenarioHost* outer = g_playing;
     g_playing = &host_;
-    for (const ScenarioLine& l : p.lines) execute(l);
+    for (const ScenarioLine& l : p.lines) {
+        // Stopped from outside: what has not run has not passed.
+        if (Engine::quit_signal()) {
+            fail(l, std::string("stopped by SIG") + sigabbrev_np(Engine::quit_signal()) + " before this line");
+            break;
+        }
+        execute(l);
+    }
     g_playing = outer;
     std::printf("%d passed, %d failed\n", passed_, failed_);
     std::fflush(stdout);
@@ -303,7 +311,7 @@ void ScenarioRunner::execute(const ScenarioLine& l) {
         if (l.words.size() > 2) to_int(l.words[2], limit);
         const std::string& want = l.words[1];
         int n = 0;
-        for (; n < limit; ++n) {
+        for (; n < limit && !Engine::quit_signal(); ++n) {
             if (eng.scene() && eng.scene()->name() == want) break;
             scenario_frame();
         }

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/Program.h"
 #include "engine/core/Engine.h"
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     }
     if (o.check_content) return rb::run_check_content(o);
 
+    rb::Engine::install_quit_signals();
     int rc;
     {
         rb::Program program(o);
@@ -24,5 +27,6 @@ int main(int argc, char** argv) {
         rc = o.headless ? rb::run_headless(program, o) : rb::run_desktop(program, o);
         rb::Engine::get().set_scene(nullptr);
     }
+    if (const int sig = rb::Engine::quit_signal()) rb::log_info(std::string("quit on SIG") + sigabbrev_np(sig) + "; progress saved");
     return rc;
 }

@@ -1,11 +1,39 @@
 #include "engine/core/Engine.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Log.h"
 #include "engine/ui/Gui.h"
 
 namespace rb {
+
+namespace {
+// Written by the signal handler: a lock-free atomic is safe to store to there.
+std::atomic<int> g_quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_quit_signal(int sig) {
+    int none = 0;
+    if (!g_quit_signal.compare_exchange_strong(none, sig)) {
+        // Asked twice: the first request is not being served, so stop now.
+        ::signal(sig, SIG_DFL);
+        ::raise(sig);
+    }
+}
+}  // namespace
+
+void Engine::install_quit_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+int Engine::quit_signal() { return g_quit_signal.load(std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------------------
 // Time

@@ -96,7 +96,13 @@ public:
 
     // The program's quit request (the platform's quit, the window's close button).
     void request_quit() { quit_requested_ = true; }
-    bool quit_requested() const { return quit_requested_; }
+    bool quit_requested() const { return quit_requested_ || quit_signal() != 0; }
+
+    // SIGINT, SIGTERM and SIGHUP end the run like the window's close button: the frame loop
+    // stops, the store is saved and the program exits as from a normal quit. A second one
+    // while the first is being handled ends the process at once.
+    static void install_quit_signals();
+    static int quit_signal();  // the signal that asked to quit; 0 for none
 
     // Ends the scene and forgets systems: a fresh engine for the next test.
     void reset();

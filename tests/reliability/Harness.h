@@ -174,6 +174,9 @@ public:
         read_until(std::chrono::steady_clock::now() + d, [](const std::string&) { return false; });
     }
 
+    void send(int sig) {
+        if (pid_ > 0 && !reaped_) ::kill(pid_, sig);
+    }
     void kill_now() {
         if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
     }

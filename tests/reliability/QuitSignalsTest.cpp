@@ -1,0 +1,69 @@
+// The program stopped from outside (the terminal's Ctrl+C, a closed terminal, a service
+// manager's stop): SIGINT, SIGHUP and SIGTERM end a headless run as a clean quit does. The
+// store is saved and closed (its log written back and gone), and the exit status is a normal
+// quit's. A scenario stopped that way says where it stopped and does not pass.
+#include <filesystem>
+#include <thread>
+
+#include "Harness.h"
+
+namespace rb::test {
+namespace {
+
+class QuitSignals : public QuietLog {};
+
+// Starts the program and waits until it plays (its store is there and it has run a while).
+bool wait_until_playing(Child& c, const fs::path& dir) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        c.read_for(std::chrono::milliseconds(50));
+        if (fs::exists(store_file(dir))) {
+            c.read_for(std::chrono::milliseconds(under_asan() ? 1500 : 400));
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(QuitSignals, EndAHeadlessRunAsACleanQuit) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        const std::string name = sigabbrev_np(sig);
+        SCOPED_TRACE("SIG" + name);
+        TempDir tmp;
+        const fs::path dir = tmp.path() / "data";
+        Child c({ridgeback_program(), "--headless", "--data-dir", dir.string()});
+        ASSERT_TRUE(c.started());
+        ASSERT_TRUE(wait_until_playing(c, dir)) << c.err_text;
+        // The player's log is open while the game runs: the store is in use, not yet closed.
+        EXPECT_TRUE(fs::exists(dir / "prefs.sqlite3-wal"));
+        c.send(sig);
+        ASSERT_TRUE(c.wait_for(std::chrono::seconds(30))) << "still running after SIG" << name;
+        const int status = c.wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.err_text;
+        EXPECT_TRUE(has_line(c.err_text, "quit on SIG" + name + "; progress saved")) << c.err_text;
+        EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3-wal")) << "the store was closed as at a clean quit";
+        RawDb raw(store_file(dir));
+        EXPECT_EQ(raw.text("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(raw.stored_ival("gun1"), "1") << "the main menu's first writes are in the file";
+    }
+}
+
+TEST_F(QuitSignals, StopAScenarioWithoutPassingIt) {
+    TempDir tmp;
+    const fs::path script = tmp.path() / "long.scn", dir = tmp.path() / "data";
+    write_bytes(script, "start\nseconds 100000\nexpect pref gun1 1\n");
+    Child c({ridgeback_program(), "--headless", "--data-dir", dir.string(), "--script", script.string()});
+    ASSERT_TRUE(wait_until_playing(c, dir)) << c.err_text;
+    c.send(SIGTERM);
+    ASSERT_TRUE(c.wait_for(std::chrono::seconds(30)));
+    const int status = c.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(has_line(c.out_text, script.string() + ":3: stopped by SIGTERM before this line")) << c.out_text;
+    EXPECT_TRUE(has_line(c.out_text, "0 passed, 1 failed")) << c.out_text;
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3-wal"));
+}
+
+}  // namespace
+}  // namespace rb::test
