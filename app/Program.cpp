@@ -31,6 +31,14 @@ bool parse_uint(const char* s, uint64_t& out) {
     return true;
 }
 
+// What the player would hate to lose (an unlock, a rank, a purchase, the chosen gun, a
+// reward's progress) is in the file before the frame that announces it is drawn: whatever a
+// frame changed is saved at its end. A frame that changed nothing costs no write.
+class ProgressSaver : public System {
+public:
+    void end_frame() override { Prefs::current().save(); }
+};
+
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
@@ -173,6 +181,8 @@ bool Program::init() {
     kit.content_dir = content_.dir().string();
     kit.data_dir = data_dir_.string();
     install_kits(kit);
+    static ProgressSaver saver;
+    Engine::get().add_system(&saver);  // last, after every kit's end of frame
 
     Engine& eng = Engine::get();
     eng.scene_factory = [this](const std::string& name) -> std::unique_ptr<Scene> {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -271,18 +272,41 @@ inline bool has_line(const std::string& text, std::string_view prefix, std::stri
     return false;
 }
 
-// The last complete "saved N" line of a driver's stdout; 0 when there is none.
-inline int32_t last_saved(const std::string& out) {
-    int32_t v = 0;
+// The keys of a driver's line "WORD KEY=V KEY=V ...".
+inline std::map<std::string, int32_t> keys_of(std::string_view line) {
+    std::map<std::string, int32_t> out;
+    size_t pos = line.find(' ');
+    while (pos != std::string_view::npos && pos < line.size()) {
+        const size_t start = pos + 1;
+        size_t end = line.find(' ', start);
+        if (end == std::string_view::npos) end = line.size();
+        const std::string_view word = line.substr(start, end - start);
+        if (const size_t eq = word.find('='); eq != std::string_view::npos)
+            out[std::string(word.substr(0, eq))] = static_cast<int32_t>(std::atol(std::string(word.substr(eq + 1)).c_str()));
+        pos = end;
+    }
+    return out;
+}
+
+// The last complete line of OUT that starts with PREFIX; empty when there is none.
+inline std::string last_line(const std::string& out, std::string_view prefix) {
+    std::string found;
     size_t pos = 0;
     while (true) {
         const size_t end = out.find('\n', pos);
         if (end == std::string::npos) break;
         std::string_view line(out.data() + pos, end - pos);
-        if (line.starts_with("saved ")) v = static_cast<int32_t>(std::atol(std::string(line.substr(6)).c_str()));
+        if (line.starts_with(prefix)) found = line;
         pos = end + 1;
     }
-    return v;
+    return found;
+}
+
+// The coins of the last complete "saved ..." line of a driver's stdout; 0 when there is none.
+inline int32_t last_saved(const std::string& out) {
+    const auto keys = keys_of(last_line(out, "saved "));
+    const auto it = keys.find("coins");
+    return it == keys.end() ? 0 : it->second;
 }
 
 }  // namespace rb::test

@@ -3,9 +3,15 @@
 // returned. The child is the real game (reliability_driver play: the program's set-up, the
 // survival arena, the level controller's coins and save at each kill), so the kills land in
 // start-up, in the store's opening and creation, in frames, in saves and in the log flushes at
-// scene changes. tests/prefs/prefs_kill_test.cpp does the same to the store on its own.
+// scene changes. Every key an acknowledged save listed is checked, not only the coins.
+// tests/prefs/prefs_kill_test.cpp does the same to the store on its own.
 //
-// 200 trials in the normal run; 1,000 with RB_LONG=1 (ctest -R LongRun).
+// The result screens: the game stopped on a story level's complete panel (reliability_driver
+// story), by SIGKILL or by SIGTERM, SIGINT or SIGHUP (which end it as a clean quit). The next
+// start finds everything the panel announced: the unlock, the rank, the coins, every key.
+//
+// 200 trials in the normal run, 60 on the result screens; 1,000 and 300 with RB_LONG=1
+// (ctest -R LongRun).
 #include <algorithm>
 #include <mutex>
 #include <random>
@@ -98,6 +104,16 @@ void trials(int worker, int count, unsigned seed, const fs::path& scratch, Tally
             }
             coins = store->get_int("coins");
         }
+        // The keys a save listed that the kills do not change are in the file as listed.
+        for (const auto& [key, value] : keys_of(last_line(child.out_text, "saved "))) {
+            if (key == "coins") continue;
+            const auto reader = PrefsStore::open(dir);
+            if (reader->get_int(key, -1) != value) {
+                ++tally.lost;
+                tally.fail(where + key + " " + std::to_string(reader->get_int(key, -1)) + " but " +
+                           std::to_string(value) + " was saved");
+            }
+        }
         if (!readable) ++tally.unreadable;
         if (coins < must_have) {
             ++tally.lost;
@@ -141,7 +157,90 @@ void kill_trials(int total) {
     EXPECT_GE(tally.after_ack, total / 3) << "kills should land in a running game";
 }
 
+// One worker of the result-screen trials: each trial plays from where the last one stopped.
+void result_screen_trials(int worker, int count, unsigned seed, const fs::path& scratch, Tally& tally) {
+    std::mt19937 rng(seed);
+    const int signals[] = {SIGKILL, SIGTERM, SIGINT, SIGHUP};
+    const fs::path dir = scratch / ("story" + std::to_string(worker));
+    for (int t = 0; t < count; ++t) {
+        const int sig = signals[std::uniform_int_distribution<int>(0, 3)(rng)];
+        const std::string where = "story trial " + std::to_string(worker) + "/" + std::to_string(t) + " (SIG" +
+                                  sigabbrev_np(sig) + "): ";
+        Child child({driver_program(), "story", "--data-dir", dir.string()});
+        child.read_until(std::chrono::steady_clock::now() + std::chrono::seconds(90),
+                         [](const std::string& out) { return out.find("shown ") != std::string::npos && out.back() == '\n'; });
+        child.read_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(rng)));
+        child.send(sig);
+        const bool ended = child.wait_for(std::chrono::seconds(30));
+        const int status = child.wait();
+        const std::string shown = last_line(child.out_text, "shown ");
+        // On the panel when stopped: nothing changed since it was shown.
+        const size_t left = child.out_text.rfind("leaving");
+        const bool on_panel = !shown.empty() && (left == std::string::npos || left < child.out_text.rfind(shown));
+
+        std::lock_guard<std::mutex> lock(tally.m);
+        ++tally.trials;
+        tally.after_ack += on_panel;
+        const bool clean = sig == SIGKILL ? WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL
+                                          : ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!clean || shown.empty()) {
+            ++tally.child_failed;
+            tally.fail(where + (shown.empty() ? "no result screen within 90 s" : "status " + std::to_string(status)) +
+                       ": " + child.err_text.substr(child.err_text.size() > 600 ? child.err_text.size() - 600 : 0));
+            continue;
+        }
+        Log::clear();
+        const auto store = PrefsStore::open(dir);
+        if (store->path().empty() || !Log::lines().empty() || !corrupt_files(dir).empty()) {
+            ++tally.unreadable;
+            tally.fail(where + "did not open cleanly");
+            continue;
+        }
+        for (const auto& [key, value] : keys_of(shown)) {
+            const int32_t got = store->get_int(key, -1);
+            // Off the panel already, the next level may have raised the progress since.
+            const bool kept = on_panel ? got == value : key == "rank" ? got >= 0 : got >= value;
+            if (!kept) {
+                ++tally.lost;
+                tally.fail(where + key + " " + std::to_string(got) + " but the result screen showed " + std::to_string(value));
+            }
+        }
+        tally.most_coins = std::max(tally.most_coins, store->get_int("coins"));
+    }
+}
+
+void result_screen_kills(int total) {
+    Log::set_echo(false);
+    TempDir tmp;
+    const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u));
+    Tally tally;
+    std::random_device seeds;
+    std::vector<std::thread> pool;
+    for (int w = 0; w < workers; ++w) {
+        const int count = total / workers + (w < total % workers ? 1 : 0);
+        pool.emplace_back(result_screen_trials, w, count, seeds(), tmp.path(), std::ref(tally));
+    }
+    for (auto& th : pool) th.join();
+    Log::set_echo(true);
+    std::printf("%d result-screen trials on %d workers (%d stopped on the panel), %d lost, %d unreadable, %d failed; "
+                "most coins %d\n",
+                tally.trials, workers, tally.after_ack, tally.lost, tally.unreadable, tally.child_failed, tally.most_coins);
+    for (const auto& f : tally.failures) ADD_FAILURE() << f;
+    EXPECT_EQ(tally.trials, total);
+    EXPECT_EQ(tally.lost, 0);
+    EXPECT_EQ(tally.unreadable, 0);
+    EXPECT_EQ(tally.child_failed, 0);
+    EXPECT_GE(tally.after_ack, total / 2) << "the stops should land on the panel";
+}
+
 TEST(KillDuringSaves, TwoHundredTrials) { kill_trials(200); }
+
+TEST(KillDuringSaves, SixtyOnTheResultScreens) { result_screen_kills(60); }
+
+TEST(KillDuringSaves, LongRunThreeHundredOnTheResultScreens) {
+    if (!long_runs_wanted()) GTEST_SKIP() << "the long form runs with RB_LONG=1";
+    result_screen_kills(300);
+}
 
 TEST(KillDuringSaves, LongRunThousandTrials) {
     if (!long_runs_wanted()) GTEST_SKIP() << "the long form runs with RB_LONG=1";

@@ -181,24 +181,41 @@ TEST_F(LevelHandlerTest, PlayerDeathShowsLevelFailedAfterOneSecondEachTime) {
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
-// The coins of a kill reach the file before the group logic runs; the rank it writes
-// is not saved by the controller.
+// The coins of a kill reach the file at the kill, before the group logic runs; the rank
+// the objective step writes reaches it by the end of that frame, before the frame that shows
+// the objective is drawn; so does the unlock of the level-complete panel.
 class LevelHandlerSaveTest : public LevelHandlerTest {
 protected:
     LevelHandlerSaveTest() { data_dir_ = dir_.string(); }
+    std::unique_ptr<rb::PrefsStore> saved() const {
+        snapshot_ = std::make_unique<rb::test::StoreSnapshot>(dir_);
+        return rb::PrefsStore::open(snapshot_->dir());
+    }
     rb::test::TempDir tmp_{"rb-level-save"};
     std::filesystem::path dir_ = tmp_.path() / "data";
+    mutable std::unique_ptr<rb::test::StoreSnapshot> snapshot_;
 };
 
-TEST_F(LevelHandlerSaveTest, CoinsAreSavedBeforeTheObjectiveStepWritesTheRank) {
+TEST_F(LevelHandlerSaveTest, CoinsAreSavedAtTheKillAndTheRankByTheEndOfTheFrame) {
     Prefs::SetInt(keys::Selected_Level, 3);
     LevelHandler& lh = story(1, 5);
+    frames(1);
     kills(lh, 5);
     EXPECT_EQ(Prefs::GetInt(keys::rank), 10);
-    rb::test::StoreSnapshot saved(dir_);
-    auto reader = rb::PrefsStore::open(saved.dir());
-    EXPECT_EQ(reader->get_int(keys::coins), 50);
-    EXPECT_FALSE(reader->has_key(keys::rank));
+    EXPECT_EQ(saved()->get_int(keys::coins), 50);
+    EXPECT_FALSE(saved()->has_key(keys::rank)) << "the controller itself saves only the coins";
+    frames(1);
+    EXPECT_EQ(saved()->get_int(keys::rank), 10);
+}
+
+TEST_F(LevelHandlerSaveTest, TheUnlockOfTheLevelCompletePanelIsInTheFileBeforeThePanelIsDrawn) {
+    Prefs::SetInt(keys::Selected_Level, 7);
+    Prefs::SetInt(keys::Unlock_Level, 7);
+    story(1, 5);
+    UI_Custom::_instance->show_levelComplete();
+    EXPECT_EQ(saved()->get_int(keys::Unlock_Level), 7) << "within the frame";
+    frames(1);
+    EXPECT_EQ(saved()->get_int(keys::Unlock_Level), 8);
 }
 
 // ---------------------------------------------------------------------------------------

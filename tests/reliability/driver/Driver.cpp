@@ -12,6 +12,16 @@
 //       --disk-full-at/--disk-free-at: from kill A to kill B every write to the store's files
 //       fails as on a full disk (a fault-injecting SQLite file layer under the store).
 //
+//       Each "saved" line lists every game key the store holds: "saved coins=120 gun1=1 ...".
+//
+//   reliability_driver story --data-dir DIR
+//       The story's result screens, level after level from the highest unlocked one: the
+//       level's scene, its enemies killed by the player until its objective step has run (or
+//       none is left), then the level-complete panel as the level's end shows it. Once a frame
+//       has drawn the panel, it writes "shown KEY=V ..." (every game key) and stays on the
+//       panel for about half a second of real time before it writes "leaving" and presses
+//       Next. After level 21 it starts over at level 1. Plays until killed.
+//
 //   reliability_driver soak --game-seconds S [--kill-every SEC] [--restart-every SEC]
 //                           [--sample-every SEC] [--data-dir DIR]
 //       Survival for S game seconds with a kill every SEC (default 3), the player unhurt;
@@ -22,6 +32,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +48,10 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Widgets.h"
+#include "engine/platform/Platform.h"
+#include "game/data/Keys.h"
 #include "game/data/ProcessFields.h"
+#include "game/level/UI_Custom.h"
 #include "kits/loading/SceneLoading.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/FpsPlayer.h"
@@ -141,6 +155,23 @@ void say(const std::string& line) {
     if (::write(1, out.data(), out.size()) != static_cast<ssize_t>(out.size())) std::_Exit(7);
 }
 
+// Every integer key of the game that the store holds, as "KEY=V KEY=V ...".
+std::string every_key() {
+    namespace k = game::keys;
+    static const char* const all[] = {k::coins,    k::rank,     k::Selected_Level, k::Unlock_Level, k::gun1,
+                                      k::gun2,     k::gun3,     k::gun4,           k::gun5,         k::gun6,
+                                      k::weapon_1, k::weapon_2, k::weapon_3,       k::weapon_4,     k::weapon_5,
+                                      k::weapon_6, k::weapon_numbers, k::privacy,  k::muted,        k::disable_the_newtext,
+                                      k::reward10L, k::reward10w, k::reward40,     k::Rated};
+    std::string out;
+    for (const char* key : all) {
+        if (!Prefs::HasKey(key)) continue;
+        if (!out.empty()) out += ' ';
+        out += std::string(key) + "=" + std::to_string(Prefs::GetInt(key));
+    }
+    return out;
+}
+
 int play(Program& p, const Args& a) {
     if (!enter_survival(p)) return 3;
     SaveWatch watch;
@@ -157,12 +188,64 @@ int play(Program& p, const Args& a) {
         // failed, and then it is the retry. Either way, once it returns, the coins are in the
         // file, or the log says they are not.
         Prefs::Save();
-        if (!watch.failing() && !Prefs::current().path().empty()) say("saved " + std::to_string(Prefs::GetInt("coins")));
+        if (!watch.failing() && !Prefs::current().path().empty()) say("saved " + every_key());
         step();
         if (a.reload_every > 0 && kills % a.reload_every == 0 && !enter_survival(p)) return 3;
     }
     p.shutdown();
     say("kills " + std::to_string(kills) + " coins " + std::to_string(Prefs::GetInt("coins")));
+    return 0;
+}
+
+// The scene of a story level, as the level selection loads it.
+std::string scene_of_level(int32_t level) {
+    const std::string scene = Platform::setting("level_scenes." + std::to_string(level));
+    return scene.empty() ? "GamePlay" : scene;
+}
+
+bool wait_for_level(const std::string& scene) {
+    for (int k = 0; k < 900 && !Engine::get().quit_requested(); ++k) {
+        Scene* s = Engine::get().scene();
+        if (!SceneLoading::loading() && s && s->name() == scene && game::UI_Custom::_instance) return true;
+        step();
+    }
+    return Engine::get().quit_requested();
+}
+
+int story(Program& p) {
+    game::Main_MenuStatics::survivalMode = 0;
+    int32_t level = std::clamp(Prefs::GetInt(game::keys::Unlock_Level, 1), 1, 21);
+    Prefs::SetInt(game::keys::Selected_Level, level);
+    if (!p.load_now(scene_of_level(level))) return 3;
+    while (!Engine::get().quit_requested()) {
+        step(2);
+        make_player_durable();
+        const int32_t rank_before = Prefs::GetInt(game::keys::rank, -1);
+        for (int kills = 0; kills < 200 && Prefs::GetInt(game::keys::rank, -1) == rank_before && kill_one_enemy(); ++kills)
+            step();
+        game::UI_Custom::_instance->show_levelComplete();
+        step();
+        say("shown " + every_key());
+        for (int k = 0; k < 25 && !Engine::get().quit_requested(); ++k) {
+            ::usleep(20000);
+            step();
+        }
+        if (Engine::get().quit_requested()) break;
+        say("leaving");
+        if (level >= 21) {
+            level = 1;
+            Prefs::SetInt(game::keys::Selected_Level, level);
+            if (!p.load_now(scene_of_level(level))) return 3;
+            continue;
+        }
+        game::UI_Custom::_instance->next();
+        ++level;
+        if (!wait_for_level(scene_of_level(level))) {
+            std::fprintf(stderr, "driver: level %d did not load\n", level);
+            return 3;
+        }
+    }
+    p.shutdown();
     return 0;
 }
 
@@ -252,16 +335,19 @@ int soak(Program& p, const Args& a) {
 
 int main(int argc, char** argv) {
     const Args a = parse(argc, argv);
-    if (!a.ok || (a.mode != "play" && a.mode != "soak") || (a.mode == "play" && a.data_dir.empty())) {
+    if (!a.ok || (a.mode != "play" && a.mode != "soak" && a.mode != "story") ||
+        (a.mode != "soak" && a.data_dir.empty())) {
         std::fprintf(stderr, "usage: reliability_driver play --data-dir DIR [--kills N] [--reload-every K] "
                              "[--disk-full-at A --disk-free-at B]\n"
+                             "       reliability_driver story --data-dir DIR\n"
                              "       reliability_driver soak --game-seconds S [--kill-every SEC] "
                              "[--restart-every SEC] [--sample-every SEC] [--data-dir DIR]\n");
         return 2;
     }
     if (a.full_at >= 0) rb::test::FaultVfs::install();
+    Engine::install_quit_signals();  // as the program does
     // Every log line goes to stderr for the harness to read; the soak's would only be noise.
-    Log::set_echo(a.mode == "play");
+    Log::set_echo(a.mode != "soak");
     int rc;
     {
         Options o;
@@ -272,7 +358,7 @@ int main(int argc, char** argv) {
         if (!p.init()) return 3;
         static DiscardingGui gui;
         Engine::get().set_gui(&gui);
-        rc = a.mode == "play" ? play(p, a) : soak(p, a);
+        rc = a.mode == "play" ? play(p, a) : a.mode == "story" ? story(p) : soak(p, a);
         Engine::get().set_scene(nullptr);
     }
     return rc;
