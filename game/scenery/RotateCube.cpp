@@ -6,7 +6,6 @@ namespace game {
 
 void RotateCube::AdjustSpeed(float newSpeed) { speed = newSpeed; }
 
-void RotateCube::update() { transform().rotate({0, speed * rb::Time::delta_time(), 0}, rb::Space::self); }
 
 void RotateCube::describe(rb::ClassBuilder<RotateCube>& c) {
     c.field("speed", &RotateCube::speed).op("AdjustSpeed", &RotateCube::AdjustSpeed);

@@ -1,17 +1,19 @@
 // Turns its object about its own vertical axis at `speed` degrees per second.
 #pragma once
 
-#include "engine/core/Reflect.h"
+#include "game/scenery/Spin.h"
 
 namespace game {
 
-class RotateCube : public rb::Component {
+class RotateCube : public Spin {
 public:
     float speed = 10;
 
     void AdjustSpeed(float newSpeed);
-    void update() override;
     static void describe(rb::ClassBuilder<RotateCube>& c);
+
+protected:
+    rb::Vec3 turn(float dt) const override { return {0, speed * dt, 0}; }
 };
 
 }  // namespace game

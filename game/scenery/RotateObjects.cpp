@@ -4,10 +4,6 @@
 
 namespace game {
 
-void RotateObjects::update() {
-    transform().rotate(rb::Vec3{speedX, speedY, speedZ} * rb::Time::delta_time(), rb::Space::self);
-}
-
 void RotateObjects::describe(rb::ClassBuilder<RotateObjects>& c) {
     c.field("speedX", &RotateObjects::speedX)
         .field("speedY", &RotateObjects::speedY)

@@ -4,8 +4,6 @@
 
 namespace game::AircraftDemo {
 
-void Rotate::update() { transform().rotate(direction.normalized() * (rate * rb::Time::delta_time()), rb::Space::self); }
-
 void Rotate::describe(rb::ClassBuilder<Rotate>& c) {
     c.field("direction", &Rotate::direction).field("rate", &Rotate::rate);
 }

@@ -3,17 +3,19 @@
 // Rotate of the levels; scenes name this one AircraftDemoRotate.
 #pragma once
 
-#include "engine/core/Reflect.h"
+#include "game/scenery/Spin.h"
 
 namespace game::AircraftDemo {
 
-class Rotate : public rb::Component {
+class Rotate : public Spin {
 public:
     rb::Vec3 direction;
     float rate = 0;
 
-    void update() override;
     static void describe(rb::ClassBuilder<Rotate>& c);
+
+protected:
+    rb::Vec3 turn(float dt) const override { return direction.normalized() * (rate * dt); }
 };
 
 }  // namespace game::AircraftDemo

@@ -141,9 +141,12 @@ TEST_F(TimersTest, GaugeFollowsHitPointsAndFacesTheCamera) {
 }
 
 TEST_F(TimersTest, MirrorTextsKeepTheSceneTextUntilAFirstValue) {
-    stage("");
-    auto& ammo = at("/HUD/hudconvas/AmmoText").require_component<rb::Text>().text;
-    auto& health = at("/HUD/hudconvas/HealthText").require_component<rb::Text>().text;
+    stage("  - name: AmmoMirror\n"
+          "    components: [{class: Text, text: \"Ammo : -\"}, {class: AmmoBullets, txt: /AmmoMirror}]\n"
+          "  - name: HealthMirror\n"
+          "    components: [{class: Text, text: \"Health : 100\"}, {class: PlayerHealth, txt: /HealthMirror}]\n");
+    auto& ammo = at("/AmmoMirror").require_component<rb::Text>().text;
+    auto& health = at("/HealthMirror").require_component<rb::Text>().text;
     const std::string ammo_start = ammo, health_start = health;
     frames(2);
     EXPECT_EQ(ammo, ammo_start);
