@@ -10,7 +10,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/Coins.h"
+#include "game/data/GunPrices.h"
 #include "game/data/Keys.h"
+#include "game/data/LevelScenes.h"
 #include "kits/ads/Ads.h"
 #include "kits/loading/SceneLoading.h"
 #include "kits/sound/Sound.h"
@@ -28,10 +30,6 @@ namespace {
 
 constexpr const char* k_available = "AVAILABLE";
 constexpr const char* k_loading_scene = "LoadScreen";
-
-// Store prices in coins, by gun number; gun 1 is never sold.
-constexpr int32_t k_prices[keys::gun_count + 1] = {0, 0, 1500, 2500, 3500, 4500, 5500};
-constexpr const char* k_price_texts[keys::gun_count + 1] = {"", "", "1500", "2500", "3500", "4500", "5500"};
 
 bool owned(int32_t gun) {
     std::string_view key = keys::gun_key(gun);
@@ -201,7 +199,7 @@ void Main_Menu::select_weaponSelection() {
         Sound::play("Button");
         rb::AdMediation::hide_banner();
         rb::AdMediation::show_interstitial();
-        rb::SceneLoading::load_level("GamePlay", false, k_loading_scene);
+        rb::SceneLoading::load_level(map_scene(1), false, k_loading_scene);
     }
 }
 
@@ -247,14 +245,14 @@ void Main_Menu::playLevel(int32_t i) {
     Prefs::SetInt(keys::Selected_Level, i);
     rb::AdMediation::hide_banner();
     rb::AdMediation::show_interstitial();
-    rb::SceneLoading::load_level("GamePlay", false, k_loading_scene);
+    rb::SceneLoading::load_level(map_scene(1), false, k_loading_scene);
 }
 
 void Main_Menu::playLevel2(int32_t i) {
     Sound::play("Button");
     rb::log_info("value of i :" + std::to_string(i));
     Prefs::SetInt(keys::Selected_Level, i);
-    rb::SceneLoading::load_level("GamePlay2", false, k_loading_scene);
+    rb::SceneLoading::load_level(map_scene(2), false, k_loading_scene);
 }
 
 void Main_Menu::UnlockLevels() {
@@ -286,8 +284,6 @@ void Main_Menu::initialize_LSS() {
 // ---------------------------------------------------------------------------------------
 // Weapon store
 
-int32_t Main_Menu::gun_price_of(int32_t n) { return n >= 2 && n <= keys::gun_count ? k_prices[n] : 0; }
-
 rb::ObjectRef& Main_Menu::display(int32_t n) {
     rb::ObjectRef* d[keys::gun_count] = {&g1, &g2, &g3, &g4, &g5, &g6};
     return *d[n - 1];
@@ -308,7 +304,7 @@ void Main_Menu::show_gun(int32_t k) {
     if (k < 2 || k > keys::gun_count) return;
     show_only(k);
     bool is_owned = owned(k);
-    gun_price->text = is_owned ? k_available : k_price_texts[k];
+    gun_price->text = is_owned ? std::string(k_available) : std::to_string(store_price(k));
     buyBtn->set_active(!is_owned);
     set_interactable(selectBtn, is_owned);
 }
@@ -347,7 +343,7 @@ void Main_Menu::prevBtn_clicked() {
 void Main_Menu::buyGun_clicked() {
     Sound::play("Button");
     if (gun_no < 2 || gun_no > keys::gun_count) return;
-    int32_t price = k_prices[gun_no];
+    int32_t price = store_price(gun_no);
     int32_t coins = Prefs::GetInt(keys::coins, 0);
     if (coins < price) {
         PriceLessBox->set_active(true);

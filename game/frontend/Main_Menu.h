@@ -102,9 +102,6 @@ public:
 
     static constexpr int32_t k_coin_reward = 50;
 
-    // The price of gun n in coins; 0 for gun 1 and for numbers outside the table.
-    static int32_t gun_price_of(int32_t n);
-
     static void describe(rb::ClassBuilder<Main_Menu>& c);
 
 private:

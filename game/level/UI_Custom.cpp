@@ -7,7 +7,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/Coins.h"
+#include "game/data/GunPrices.h"
 #include "game/data/Keys.h"
+#include "game/data/LevelScenes.h"
 #include "game/frontend/Main_Menu.h"
 #include "kits/ads/Ads.h"
 #include "kits/loading/SceneLoading.h"
@@ -28,30 +30,17 @@ void load_through_loading_screen(const std::string& scene) { rb::SceneLoading::l
 
 void open_link(const char* setting) { rb::Platform::open_url(rb::Platform::setting(setting)); }
 
-// The gameplay scene of the map that holds `level` (content/settings.yaml, level_scenes).
-// A level the table does not name stays on the first map's scene.
-std::string scene_of_level(int32_t level) {
-    std::string key = "level_scenes." + std::to_string(level);
-    std::string scene = rb::Platform::setting(key);
-    if (scene.empty()) {
-        rb::log_warn("no gameplay scene for level " + std::to_string(level) + " in " + key + ", loading GamePlay");
-        return "GamePlay";
-    }
-    return scene;
-}
-
-// The affordable-gun offer: the first gun not owned whose price the coins cover.
+// The affordable-gun offer: the first gun not owned whose store price the coins cover.
 struct OfferRow {
-    const char* key;
-    int32_t price;
+    int gun;
     rb::ObjectRef UI_Custom::*picture;
 };
 
 constexpr OfferRow k_offers[] = {
-    {keys::gun3, 2500, &UI_Custom::gun3ULBox},
-    {keys::gun4, 3500, &UI_Custom::gun4ULBox},
-    {keys::gun5, 4500, &UI_Custom::gun5ULBox},
-    {keys::gun6, 5500, &UI_Custom::gun6ULBox},
+    {3, &UI_Custom::gun3ULBox},
+    {4, &UI_Custom::gun4ULBox},
+    {5, &UI_Custom::gun5ULBox},
+    {6, &UI_Custom::gun6ULBox},
 };
 
 // The 21 objective messages, Objective1_Text first.
@@ -92,7 +81,7 @@ void UI_Custom::start() {
     _instance = this;
     const int32_t coins = rb::Prefs::GetInt(keys::coins, 0);
     for (const OfferRow& row : k_offers) {
-        if (rb::Prefs::GetInt(row.key, 0) == 1 || coins < row.price) continue;
+        if (rb::Prefs::GetInt(keys::gun_key(row.gun), 0) == 1 || coins < store_price(row.gun)) continue;
         start_sequence(delayshowweapon());
         (this->*row.picture)->set_active(true);
         return;
@@ -178,14 +167,14 @@ void UI_Custom::home() {
 
 void UI_Custom::restart() {
     rb::Sound::play("Button1");
-    load_through_loading_screen("GamePlay");
+    load_through_loading_screen(map_scene(1));
     rb::AdMediation::hide_banner();
     rb::AdMediation::show_interstitial();
 }
 
 void UI_Custom::restart2() {
     rb::Sound::play("Button1");
-    load_through_loading_screen("GamePlay2");
+    load_through_loading_screen(map_scene(2));
     rb::AdMediation::hide_banner();
     rb::AdMediation::show_interstitial();
 }

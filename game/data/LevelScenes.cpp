@@ -1,0 +1,24 @@
+#include "game/data/LevelScenes.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace game {
+
+std::string map_scene(int32_t map) {
+    const std::string key = "map_scenes." + std::to_string(map);
+    std::string scene = rb::Platform::setting(key);
+    if (scene.empty()) rb::log_error("no gameplay scene for map " + std::to_string(map) + " in " + key);
+    return scene;
+}
+
+std::string scene_of_level(int32_t level) {
+    const std::string key = "level_scenes." + std::to_string(level);
+    std::string scene = rb::Platform::setting(key);
+    if (!scene.empty()) return scene;
+    std::string first = map_scene(1);
+    rb::log_warn("no gameplay scene for level " + std::to_string(level) + " in " + key + ", loading " + first);
+    return first;
+}
+
+}  // namespace game
