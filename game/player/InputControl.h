@@ -6,6 +6,9 @@
 // d-pad axes, assisted fire while the camera's centre ray rests on a "Flesh" hit zone, and
 // the one-shot gun switch that a gun pickup asks for.
 //
+// Its jobs, one file each: InputMapping.cpp (controls), AssistedFire.cpp, CursorCapture.cpp,
+// SupplyPickups.cpp (boxes, pickups and the item operations).
+//
 // Contacts with supply boxes ("boxpenal1" ... "boxpenal8") open that box's item panel; the
 // loose pickups "PickupSniper" and "fullm4" act at once. The thirteen item operations are
 // bound to the panels' buttons; each hides its button by name ("M4Riflebtn" ...: the first
@@ -25,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Reflect.h"
@@ -49,6 +53,7 @@ public:
     rb::ObjectRef pickup_sniper;
     rb::ObjectRef pickup_Shotgun;
     rb::ObjectRef Grenades;
+    // "penal" (panel), like the "boxpenal" tags, is the scenes' spelling.
     rb::ObjectRef itempenal1, itempenal2, itempenal3, itempenal4, itempenal5, itempenal6, itempenal7,
         itempenal8;
 
@@ -111,6 +116,12 @@ public:
 
     static void describe(rb::ClassBuilder<InputControl>& c);
 
+    static constexpr int k_panel_count = 8;  // itempenal1 ... itempenal8
+    // Used by the item operations: the weapon on a gun object; hides the first child of the
+    // active object so named (the button of the open panel).
+    rb::Weapon& weapon_of(const rb::ObjectRef& gun) const;
+    void hide_button(const char* name) const;
+
 private:
     static void set_cursor_captured(bool captured);
     void poll();
@@ -119,8 +130,11 @@ private:
     void assisted_fire();
     void switch_requests();
     void open_panel(int k);
-    rb::Weapon& weapon_of(const rb::ObjectRef& gun) const;
-    void hide_button(const char* name) const;
+    const rb::ObjectRef& panel(int k) const;  // itempenal<k + 1>
+    void find_no_assist_models();
+    bool no_assist_model_in_hand() const;
+
+    std::vector<rb::ObjectRef> no_assist_models_;  // "Sniper", "Knife", "M1911", found on start
 };
 
 }  // namespace game

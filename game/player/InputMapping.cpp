@@ -1,0 +1,137 @@
+// The controls: the touch-input kit's named buttons and axes become the kit's input fields,
+// with the sticks' dead zone, the look curve, the d-pad presses and the gun-switch requests.
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "game/player/InputControl.h"
+#include "kits/touch/TouchInput.h"
+
+namespace game {
+
+namespace {
+
+using rb::TouchInput;
+
+bool held(const char* name) { return TouchInput::get_button(name); }
+bool pressed(const char* name) { return TouchInput::get_button_down(name); }
+
+// -1, 0 or +1 from two opposite buttons; both held cancel out.
+float button_axis(bool negative, bool positive) {
+    if (negative == positive) return 0;
+    return positive ? 1.0f : -1.0f;
+}
+
+constexpr float k_trigger_threshold = 0.1f;
+
+}  // namespace
+
+void InputControl::poll() {
+    leftHold = held("Left");
+    rightHold = held("Right");
+    forwardHold = held("Forward");
+    backHold = held("Back");
+    moveXButton = button_axis(leftHold, rightHold);
+    moveYButton = button_axis(backHold, forwardHold);
+    moveInput = dead_zone({TouchInput::get_axis("Joystick Move X"), TouchInput::get_axis("Joystick Move Y")});
+    lookInput = dead_zone({TouchInput::get_axis("Joystick Look X"), TouchInput::get_axis("Joystick Look Y")});
+    moveX = moveXButton + moveInput.x;
+    moveY = moveYButton + moveInput.y;
+    lookX = TouchInput::get_axis_raw("Mouse X") + AccelerateInput(lookInput.x);
+    lookY = TouchInput::get_axis_raw("Mouse Y") + AccelerateInput(lookInput.y);
+    fireHold = TouchInput::get_axis_raw("Xbox R Trigger") > k_trigger_threshold || held("Fire");
+    zoomHold = TouchInput::get_axis_raw("Xbox L Trigger") > k_trigger_threshold || held("Zoom");
+    dpad_horizontal();
+    dpad_vertical();
+    mouseWheel = TouchInput::get_axis("Mouse Scroll Wheel");
+
+    poll_named_buttons();
+    selectWeap1Press = pressed("Select Weapon 1");
+    selectWeap2Press = pressed("Select Weapon 2");
+    selectWeap3Press = pressed("Select Weapon 3");
+    selectWeap4Press = pressed("Select Weapon 4");
+    selectWeap5Press = pressed("Select Weapon 5");
+    selectWeap6Press = pressed("Select Weapon 6");
+    selectWeap7Press = pressed("Select Weapon 7");
+    selectWeap8Press = pressed("Select Weapon 8");
+    selectWeap9Press = pressed("Select Weapon 9");
+    selectWeap0Press = pressed("Select Weapon 0");
+}
+
+rb::Vec2 InputControl::dead_zone(rb::Vec2 v) const {
+    const float len = std::sqrt(v.x * v.x + v.y * v.y);
+    if (len < deadzone) return {};
+    // A stick at rest with no dead zone, or a dead zone of the whole throw, has no direction
+    // to scale: it reads as centred rather than as NaN.
+    if (len <= 0 || deadzone >= 1) return {};
+    const float k = (len - deadzone) / (1 - deadzone) / len;
+    return {v.x * k, v.y * k};
+}
+
+float InputControl::AccelerateInput(float input) const {
+    return input * 0.25f * (std::fabs(input) * 4) * rb::Time::smooth_delta_time() * 60;
+}
+
+// A press is true in the first frame of a held direction only; the latch re-arms when the
+// axis returns to the centre. Fields a case does not name keep their values.
+void InputControl::dpad_horizontal() {
+    const float a = TouchInput::get_axis("Xbox Dpad X");
+    if (a > 0) {
+        xboxDpadLeftHold = false;
+        xboxDpadRightHold = true;
+        xbdpLstate = false;
+        xboxDpadRightPress = !xbdpRstate;
+        xbdpRstate = true;
+    } else if (a < 0) {
+        xboxDpadRightHold = false;
+        xboxDpadLeftHold = true;
+        xbdpRstate = false;
+        xboxDpadLeftPress = !xbdpLstate;
+        xbdpLstate = true;
+    } else {
+        xboxDpadRightHold = xboxDpadLeftHold = false;
+        xboxDpadRightPress = xboxDpadLeftPress = false;
+        xbdpRstate = xbdpLstate = false;
+    }
+}
+
+void InputControl::dpad_vertical() {
+    const float a = TouchInput::get_axis("Xbox Dpad Y");
+    if (a > 0) {
+        xboxDpadDownHold = false;
+        xboxDpadUpHold = true;
+        xbdpDstate = false;
+        xboxDpadUpPress = !xbdpUstate;
+        xbdpUstate = true;
+    } else if (a < 0) {
+        xboxDpadUpHold = false;
+        xboxDpadDownHold = true;
+        xbdpUstate = false;
+        xboxDpadDownPress = !xbdpDstate;
+        xbdpDstate = true;
+    } else {
+        xboxDpadUpHold = xboxDpadDownHold = false;
+        xboxDpadUpPress = xboxDpadDownPress = false;
+        xbdpUstate = xbdpDstate = false;
+    }
+}
+
+void InputControl::switch_requests() {
+    struct Request {
+        bool InputControl::*flag;
+        bool rb::PlayerInput::*press;
+    };
+    static constexpr Request k_requests[] = {
+        {&InputControl::forgunchange2, &rb::PlayerInput::selectWeap2Press},
+        {&InputControl::forgunchange3, &rb::PlayerInput::selectWeap3Press},
+        {&InputControl::forgunchange4, &rb::PlayerInput::selectWeap4Press},
+        {&InputControl::forgunchange5, &rb::PlayerInput::selectWeap5Press},
+        {&InputControl::forgunchange6, &rb::PlayerInput::selectWeap6Press},
+    };
+    for (const Request& r : k_requests) {
+        if (!(this->*r.flag)) continue;
+        this->*r.press = true;
+        this->*r.flag = false;
+    }
+}
+
+}  // namespace game
