@@ -7,7 +7,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/data/Coins.h"
 #include "game/data/Keys.h"
-#include "game/frontend/Main_Menu.h"
+#include "game/level/Survival_LevelHandler.h"
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/Shooter.h"
@@ -21,44 +21,6 @@ constexpr int32_t k_pack_size = 5;
 constexpr int32_t k_wave_size = 5;
 constexpr double k_result_delay = 1.0;
 
-// The objective step of each story level: the HUD message, the scene object whose first
-// child holds the next part of the mission, and the rank earned. Levels 9 and 16 have no
-// row: they end with the level-complete screen instead.
-struct ObjectiveRow {
-    int32_t level;
-    void (UI_Custom::*message)();
-    const char* object;
-    int32_t rank;
-};
-
-constexpr ObjectiveRow k_objectives[] = {
-    {1, &UI_Custom::Objective1Text, "Objective1", 10},
-    {2, &UI_Custom::Objective2Text, "Objective2", 10},
-    {3, &UI_Custom::Objective3Text, "Objective3", 10},
-    {4, &UI_Custom::Objective4Text, "Objective4", 9},
-    {5, &UI_Custom::Objective5Text, "Objective5", 9},
-    {6, &UI_Custom::Objective6Text, "Objective6", 8},
-    {7, &UI_Custom::Objective7Text, "Objective7", 8},
-    {8, &UI_Custom::Objective8Text, "Objective8", 7},
-    {10, &UI_Custom::Objective10Text, "Objective10", 6},
-    {11, &UI_Custom::Objective11Text, "Objective11", 6},
-    {12, &UI_Custom::Objective12Text, "Objective12", 5},
-    {13, &UI_Custom::Objective13Text, "Objective13", 5},
-    {14, &UI_Custom::Objective14Text, "Objective14", 4},
-    {15, &UI_Custom::Objective15Text, "Objective15", 4},
-    {17, &UI_Custom::Objective17Text, "Objective17", 3},
-    {18, &UI_Custom::Objective18Text, "Objective18", 2},
-    {19, &UI_Custom::Objective19Text, "Objective19", 2},
-    {20, &UI_Custom::Objective20Text, "Objective20", 1},
-    {21, &UI_Custom::Objective21Text, "Objective21", 1},
-};
-
-const ObjectiveRow* objective_of(int32_t level) {
-    for (const ObjectiveRow& r : k_objectives)
-        if (r.level == level) return &r;
-    return nullptr;
-}
-
 }  // namespace
 
 void LevelHandler::awake() {
@@ -69,7 +31,7 @@ void LevelHandler::awake() {
 
 void LevelHandler::start() {
     _instance = this;
-    if (Main_Menu::survivalMode == 1) ActiveEnemies();
+    if (survival) ActiveEnemies();
 }
 
 void LevelHandler::update() {
@@ -98,7 +60,7 @@ void LevelHandler::enemy_killed() {
     add_coins(k_coins_per_kill);
     rb::Prefs::Save();
 
-    if (Main_Menu::survivalMode == 0) {
+    if (!survival) {
         const auto packs = static_cast<int64_t>(EnemiesPack.size());
         if (i >= packs || pack_counter != k_pack_size) return;
         if (totalEnemies > 0) {
@@ -108,7 +70,7 @@ void LevelHandler::enemy_killed() {
             return;
         }
         objective_step();
-    } else if (Main_Menu::survivalMode == 1) {
+    } else {
         if (totalEnemies <= 0) {
             ActiveEnemies();
             totalEnemies = k_wave_size;
@@ -117,14 +79,27 @@ void LevelHandler::enemy_killed() {
 }
 
 void LevelHandler::objective_step() {
-    const ObjectiveRow* row = objective_of(rb::Prefs::GetInt(keys::Selected_Level, 0));
-    if (!row) {
+    if (!objective || rb::Prefs::GetInt(keys::Selected_Level, 0) != level) {
         start_sequence(delayLevelComplete());
         return;
     }
-    (UI_Custom::_instance.checked().*row->message)();
-    scene().require(row->object).child(0).set_active(true);
-    rb::Prefs::SetInt(keys::rank, row->rank);
+    objective_message.raise();
+    objective->child(0).set_active(true);
+    rb::Prefs::SetInt(keys::rank, rank);
+}
+
+void LevelHandler::report_death(const rb::GameObject& who) {
+    const bool by_tag = who.compare_tag(k_survival_tag);
+    for (rb::GameObject* o = who.parent(); o; o = o->parent()) {
+        if (auto* s = o->get_component<Survival_LevelHandler>()) {
+            s->enemy_killed();
+            return;
+        }
+        if (auto* l = o->get_component<LevelHandler>()) {
+            if (!by_tag) l->enemy_killed();
+            return;
+        }
+    }
 }
 
 void LevelHandler::install_survival_reports() {
@@ -162,7 +137,12 @@ void LevelHandler::describe(rb::ClassBuilder<LevelHandler>& c) {
         .field("zombie", &LevelHandler::zombie)
         .field("EnemiesPack", &LevelHandler::EnemiesPack)
         .runtime_field("pack_counter", &LevelHandler::pack_counter)
-        .runtime_field("i", &LevelHandler::i);
+        .runtime_field("i", &LevelHandler::i)
+        .field("survival", &LevelHandler::survival)
+        .field("level", &LevelHandler::level)
+        .field("objective", &LevelHandler::objective)
+        .field("objective_message", &LevelHandler::objective_message)
+        .field("rank", &LevelHandler::rank);
     c.op("enemy_killed", &LevelHandler::enemy_killed)
         .op("player_Dead", &LevelHandler::player_Dead)
         .op("ActiveEnemies", &LevelHandler::ActiveEnemies)

@@ -9,15 +9,23 @@
 // groups in release order; entry 0 active in the scene, the rest inactive). totalEnemies
 // defaults to 5.
 //
-// Story enemies report their deaths through their scene-wired on-die events. The survival
-// copies of `zombie` cannot be wired one by one: the template's root carries the tag
-// k_survival_tag, and the death of any character with that tag is reported to the running
-// controller through _instance (give the template no on-die wiring of its own).
+// Set by each level's own file: survival (true for the survival arena: waves instead of
+// groups), and the objective step run when the last group is cleared: objective_message
+// (the HUD's announcement), objective (the object whose first child is switched on: the
+// next part of the mission) and rank (written to the store), for the level numbered `level`.
+// A level without an objective, or one played while "Selected_Level" names another number
+// (an edited store), ends with the level-complete screen instead.
+//
+// Deaths: an enemy (CharacterDeath.reports_to_level) reports to the controller of the level
+// that encloses it (report_death). The survival copies of `zombie` are made outside any
+// level: the template's root carries the tag k_survival_tag, and the death of any character
+// with that tag is reported to the running controller through _instance.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Reflect.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/ProcessFields.h"
@@ -38,6 +46,11 @@ public:
     std::vector<rb::ObjectRef> EnemiesPack;
     int32_t pack_counter = 0;
     int32_t i = 0;
+    bool survival = false;
+    int32_t level = 0;
+    rb::ObjectRef objective;
+    rb::Event objective_message;
+    int32_t rank = 0;
 
     void awake() override;
     void start() override;
@@ -52,6 +65,11 @@ public:
     static void describe(rb::ClassBuilder<LevelHandler>& c);
 
     static constexpr const char* k_survival_tag = "SurvivalEnemy";
+    // The death of `who` counted by the level that encloses it: the nearest ancestor with a
+    // survival controller (Survival_LevelHandler) or a level controller. A character with
+    // k_survival_tag is counted by the level controller through its tag already, so only a
+    // survival controller hears of it here. Nothing encloses it: nothing is counted.
+    static void report_death(const rb::GameObject& who);
     // Hooks the survival copies' deaths into the shooter kit; once per run.
     static void install_survival_reports();
 

@@ -26,6 +26,7 @@ void CharacterDeath::character_started(const rb::CharacterDamage& body) {
 }
 
 void CharacterDeath::character_killed(const rb::CharacterDamage& body, const rb::DamageInfo& hit) {
+    if (reports_to_level) LevelHandler::report_death(body.game_object());
     onDie.raise();
 
     const LevelHandler& level = LevelHandler::_instance.checked();
@@ -56,6 +57,7 @@ rb::Sequence CharacterDeath::offenemycam() {
 
 void CharacterDeath::describe(rb::ClassBuilder<CharacterDeath>& c) {
     c.field("onDie", &CharacterDeath::onDie)
+        .field("reports_to_level", &CharacterDeath::reports_to_level)
         .field("prismfor", &CharacterDeath::prismfor)
         .field("enemycam", &CharacterDeath::enemycam);
     c.op("offenemycam", &CharacterDeath::offenemycam);

@@ -12,7 +12,7 @@
 // InputControl; kit scenes without the game's components are left as the kit has them.
 // The level code registers its report of survival kills first (its registrar runs before
 // this one), so a kill camera sees a survival kill already counted, as a story kill is
-// counted by onDie before the camera's test.
+// counted by its report to the enclosing level before the camera's test.
 #pragma once
 
 namespace game {

@@ -17,8 +17,9 @@ namespace {
 
 using rb::Prefs;
 
-// A story level: `groups` groups of five (group 0 active), `total` enemies to kill.
-std::string story_stage(int groups, int total) {
+// A story level: `groups` groups of five (group 0 active), `total` enemies to kill, and the
+// objective step its file gives it (`objective` empty: the level ends when cleared).
+std::string story_stage(int groups, int total, const std::string& objective = "") {
     std::string packs, list;
     for (int g = 0; g < groups; ++g) {
         packs += "          - name: Group" + std::to_string(g) + "\n";
@@ -33,7 +34,7 @@ std::string story_stage(int groups, int total) {
            "        eneTxt: /HUD/hudconvas/EnemyCounter/Count\n"
            "        killedTxt: /HUD/hudconvas/KillCounter/Count\n"
            "        totalEnemies: " + std::to_string(total) + "\n"
-           "        EnemiesPack: [" + list + "]\n"
+           "        EnemiesPack: [" + list + "]\n" + objective +
            "    children:\n"
            "      - name: Spawn\n"
            "        position: [3, 0, -7]\n"
@@ -42,10 +43,20 @@ std::string story_stage(int groups, int total) {
            "        children:\n" + packs;
 }
 
+// The objective fields of a level: announce Objective<level>Text, switch on the first child
+// of /Objectives/Objective<level>, write `rank`.
+std::string objective_of(int level, int rank) {
+    const std::string k = std::to_string(level);
+    return "        level: " + k + "\n"
+           "        objective: /Objectives/Objective" + k + "\n"
+           "        objective_message: [\"/HUD#UI_Custom.Objective" + k + "Text\"]\n"
+           "        rank: " + std::to_string(rank) + "\n";
+}
+
 class LevelHandlerTest : public LevelTest {
 protected:
-    LevelHandler& story(int groups, int total) {
-        load_text(hud_scene(story_stage(groups, total)));
+    LevelHandler& story(int groups, int total, const std::string& objective = "") {
+        load_text(hud_scene(story_stage(groups, total, objective)));
         frames(1);
         return first<LevelHandler>();
     }
@@ -53,6 +64,11 @@ protected:
         for (int k = 0; k < n; ++k) lh.enemy_killed();
     }
     static bool group_active(int g) { return active("/Stage/EnemiesPack/Group" + std::to_string(g)); }
+    static void kill(const std::string& path) {
+        rb::DamageInfo lethal;
+        lethal.amount = 1000;
+        at(path).require_component<rb::CharacterDamage>().apply_damage(lethal);
+    }
 };
 
 TEST_F(LevelHandlerTest, SpawnsThePlayerAndPublishesItself) {
@@ -68,7 +84,7 @@ TEST_F(LevelHandlerTest, SpawnsThePlayerAndPublishesItself) {
 
 TEST_F(LevelHandlerTest, FifteenEnemiesInThreeGroups) {
     Prefs::SetInt(keys::Selected_Level, 4);
-    LevelHandler& lh = story(3, 15);
+    LevelHandler& lh = story(3, 15, objective_of(4, 9));
     kills(lh, 4);
     EXPECT_FALSE(group_active(1));
     kills(lh, 1);
@@ -98,7 +114,7 @@ TEST_F(LevelHandlerTest, FifteenEnemiesInThreeGroups) {
 
 TEST_F(LevelHandlerTest, TwelveEnemiesWaitForTheGroupsFifthKill) {
     Prefs::SetInt(keys::Selected_Level, 1);
-    LevelHandler& lh = story(3, 12);
+    LevelHandler& lh = story(3, 12, objective_of(1, 10));
     kills(lh, 12);
     EXPECT_EQ(lh.totalEnemies, 0);
     EXPECT_EQ(lh.pack_counter, 2);
@@ -112,7 +128,7 @@ TEST_F(LevelHandlerTest, TwelveEnemiesWaitForTheGroupsFifthKill) {
 
 TEST_F(LevelHandlerTest, GroupsThatRunOutNeverReachTheObjective) {
     Prefs::SetInt(keys::Selected_Level, 2);
-    LevelHandler& lh = story(2, 20);
+    LevelHandler& lh = story(2, 20, objective_of(2, 10));
     kills(lh, 20);
     EXPECT_EQ(lh.i, 2);  // past the last group: nothing left to release
     EXPECT_FALSE(Prefs::HasKey(keys::rank));
@@ -121,31 +137,41 @@ TEST_F(LevelHandlerTest, GroupsThatRunOutNeverReachTheObjective) {
     EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
-// The objective step of every level number, including those without one.
-TEST_F(LevelHandlerTest, ObjectiveStepOfEveryLevel) {
-    const int ranks[22] = {-1, 10, 10, 10, 9, 9, 8, 8, 7, -1, 6, 6, 5, 5, 4, 4, -1, 3, 2, 2, 1, 1};
-    for (int level = -1; level <= 22; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        if (level > -1) {
-            TearDown();
-            SetUp();
-        }
-        if (level >= 0) Prefs::SetInt(keys::Selected_Level, level);  // -1: the key is absent
+// The objective step comes from the level's own controller; a level without an objective, or
+// one whose number changed in the store under it, ends with the level-complete screen.
+TEST_F(LevelHandlerTest, ObjectiveStepFromTheLevelsOwnFields) {
+    struct Case {
+        const char* what;
+        int selected;  // -1: the key is absent
+        int level;     // 0: no objective fields
+        int rank;
+    };
+    const Case cases[] = {
+        {"level 21 announces its last objective", 21, 21, 1},
+        {"level 14 announces its objective", 14, 14, 4},
+        {"another number in the store: level complete", 3, 14, 0},
+        {"no objective: level complete", 9, 0, 0},
+        {"no objective, no level number", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.selected >= 0) Prefs::SetInt(keys::Selected_Level, c.selected);
         Prefs::SetInt(keys::rank, 99);
-        LevelHandler& lh = story(1, 5);
+        LevelHandler& lh = story(1, 5, c.level ? objective_of(c.level, c.rank) : "");
         UI_Custom& hud = first<UI_Custom>();
         kills(lh, 5);
-        const int want = level >= 1 && level <= 21 ? ranks[level] : -1;
-        if (want > 0) {
-            const std::string k = std::to_string(level);
-            EXPECT_EQ(Prefs::GetInt(keys::rank), want);
+        if (c.level && c.selected == c.level) {
+            const std::string k = std::to_string(c.level);
+            EXPECT_EQ(Prefs::GetInt(keys::rank), c.rank);
             EXPECT_TRUE(at("/Objectives/Objective" + k + "/Next").active_self());
-            rb::GameObject& message = at("/HUD/ObjectiveDailoug/Objective" + k + "_Text");
-            EXPECT_TRUE(message.active_self());
+            EXPECT_TRUE(at("/HUD/ObjectiveDailoug/Objective" + k + "_Text").active_self());
             seconds(2);
             EXPECT_FALSE(hud.LevelComplete->active_self());
         } else {
             EXPECT_EQ(Prefs::GetInt(keys::rank), 99);
+            if (c.level) EXPECT_FALSE(at("/Objectives/Objective" + std::to_string(c.level) + "/Next").active_self());
             frames(58);
             EXPECT_FALSE(hud.LevelComplete->active_self());
             frames(3);
@@ -153,6 +179,28 @@ TEST_F(LevelHandlerTest, ObjectiveStepOfEveryLevel) {
         }
         EXPECT_TRUE(errors().empty()) << errors().front();
     }
+}
+
+// No wiring: an enemy's death reaches the level that encloses it, however deep, once; a
+// character that is no enemy (the escorted contact) and an enemy outside every level count
+// nowhere.
+TEST_F(LevelHandlerTest, AnEnemysDeathReachesTheEnclosingLevel) {
+    std::string stage = story_stage(1, 5);
+    stage += "            children:\n"
+             "              - {name: Squad, children: [{prefab: Enemy, name: E1, position: [0, 0, 20]}]}\n"
+             "      - {prefab: Companion, name: Contact, position: [5, 0, 0], components: [{class: CharacterDeath}]}\n"
+             "  - {prefab: Enemy, name: Stray, position: [0, 0, 60]}\n";
+    load_text(hud_scene(stage));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    kill(("/Stage/EnemiesPack/Group0/Squad/E1"));
+    EXPECT_EQ(lh.totalkilled, 1);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 10);
+    kill(("/Stage/EnemiesPack/Group0/Squad/E1"));
+    kill(("/Stage/Contact"));
+    kill(("/Stray"));
+    EXPECT_EQ(lh.totalkilled, 1);
+    EXPECT_TRUE(errors().empty()) << errors().front();
 }
 
 TEST_F(LevelHandlerTest, EveryKillPaysTenSaturating) {
@@ -198,7 +246,7 @@ protected:
 
 TEST_F(LevelHandlerSaveTest, CoinsAreSavedAtTheKillAndTheRankByTheEndOfTheFrame) {
     Prefs::SetInt(keys::Selected_Level, 3);
-    LevelHandler& lh = story(1, 5);
+    LevelHandler& lh = story(1, 5, objective_of(3, 10));
     frames(1);
     kills(lh, 5);
     EXPECT_EQ(Prefs::GetInt(keys::rank), 10);
@@ -237,6 +285,7 @@ std::string arena_stage(int spawn_points) {
            "        killedTxt: /HUD/hudconvas/KillCounter/Count\n"
            "        Enemies: [" + list + "]\n"
            "        zombie: /Arena/Templates/Zombie\n"
+           "        survival: true\n"
            "      - class: Survival_LevelHandler\n"
            "        Enemies: [/Arena/Guards]\n"
            "        PlayerSpawnPosition: /Arena\n"
@@ -260,7 +309,6 @@ size_t zombies() {
 }
 
 TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
-    Main_MenuStatics::survivalMode = 1;
     load_text(hud_scene(arena_stage(6)));
     EXPECT_EQ(zombies(), 0u);
     frames(1);
@@ -287,7 +335,6 @@ TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
 }
 
 TEST_F(LevelHandlerTest, AWaveNeedsFiveSpawnPoints) {
-    Main_MenuStatics::survivalMode = 1;
     load_text(hud_scene(arena_stage(4)));
     frames(1);
     EXPECT_EQ(zombies(), 0u);
@@ -297,7 +344,6 @@ TEST_F(LevelHandlerTest, AWaveNeedsFiveSpawnPoints) {
 }
 
 TEST_F(LevelHandlerTest, OneDeathReportedToBothControllersPaysSixty) {
-    Main_MenuStatics::survivalMode = 1;
     load_text(hud_scene(arena_stage(5)));
     frames(1);
     LevelHandler& lh = first<LevelHandler>();
@@ -312,10 +358,25 @@ TEST_F(LevelHandlerTest, OneDeathReportedToBothControllersPaysSixty) {
     EXPECT_EQ(Prefs::GetInt(keys::coins), 160);
 }
 
+// A guard of the arena is counted by the survival controller that encloses it, and through
+// its tag by the level controller: 60 coins, both counts.
+TEST_F(LevelHandlerTest, AnArenaGuardReportsToBothControllers) {
+    std::string stage = arena_stage(5);
+    stage += "        children: [{prefab: Enemy, name: G1, tag: SurvivalEnemy, position: [0, 0, 30]}]\n";
+    load_text(hud_scene(stage));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    Survival_LevelHandler& sl = first<Survival_LevelHandler>();
+    const int32_t before = sl.totalEnemies;
+    kill(("/Arena/Guards/G1"));
+    EXPECT_EQ(lh.totalkilled, 1);
+    EXPECT_EQ(sl.totalEnemies, before - 1);
+    EXPECT_EQ(Prefs::GetInt(keys::coins), 60);
+}
+
 // The copies of the survival template cannot be wired one by one: their deaths reach the
 // running controller through its _instance, by the template's tag.
 TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
-    Main_MenuStatics::survivalMode = 1;
     std::string stage = arena_stage(5);
     const std::string plain = "        children: [{name: Zombie}]\n";
     stage.replace(stage.find(plain), plain.size(),
@@ -350,15 +411,15 @@ TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
     EXPECT_EQ(living, 5u);  // the fifth death brought the next wave
 }
 
-TEST_F(LevelHandlerTest, OtherModeValuesOnlyCountAndPay) {
-    Main_MenuStatics::survivalMode = 2;
-    load_text(hud_scene(arena_stage(5)));
-    frames(1);
-    LevelHandler& lh = first<LevelHandler>();
-    for (int k = 0; k < 6; ++k) lh.enemy_killed();
+// Story or survival is the level file's word: the front end's flag picks which level the HUD
+// shows, not how its controller counts.
+TEST_F(LevelHandlerTest, TheLevelNotTheFrontEndFlagPicksStoryOrSurvival) {
+    Main_MenuStatics::survivalMode = 1;
+    LevelHandler& lh = story(2, 10);
     EXPECT_EQ(zombies(), 0u);
-    EXPECT_EQ(lh.totalEnemies, -1);
-    EXPECT_EQ(Prefs::GetInt(keys::coins), 60);
+    kills(lh, 5);
+    EXPECT_TRUE(group_active(1));
+    EXPECT_EQ(zombies(), 0u);
 }
 
 }  // namespace
