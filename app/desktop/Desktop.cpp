@@ -42,6 +42,7 @@
 #include "app/desktop/UiLayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "kits/ads/Ads.h"
 #include "kits/sound/Sound.h"
 #include "kits/touch/TouchInput.h"
@@ -320,6 +321,9 @@ void Desktop::handle(const SDL_Event& e) {
                 } else if (gui_.wants_pointer() || ui_.hit(mouse_x_, mouse_y_)) {
                     break;
                 }
+                // A free pointer is the UI's: only the captured one (or the on-screen
+                // controls' form, where the mouse stands in for a finger) reaches the gun.
+                if (!touch_.enabled()) break;
             }
             devices_.mouse_button(b, true);
             break;
@@ -465,6 +469,8 @@ int Desktop::run() {
     }
     if (!open_window()) return 1;
     touch_.set_enabled(opt_.touch);
+    // The phone form keeps the back key's immediate quit; the desktop asks first.
+    Platform::set_asks_before_quit(!opt_.touch);
     // Shown ads wait for the overlay's buttons instead of ending at once.
     TestAds::set_interactive(true);
     audio_on_ = audio_.open();
@@ -558,10 +564,9 @@ void Desktop::step_and_draw(double dt) {
     }
     ImGui::NewFrame();
     gui_.set_screen(win_w_, win_h_);
-    eng.step(dt);
-    gui_.end_frame();
     ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
-    ads_.update(dt);
+    step_behind_ads(eng, ads_, dt);
+    gui_.end_frame();
 
     int fb_w = 0, fb_h = 0;
     SDL_GL_GetDrawableSize(window_, &fb_w, &fb_h);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/desktop/UiLayout.h"
+#include "engine/core/Engine.h"
 
 namespace rb::desktop {
 
@@ -155,6 +156,11 @@ void TestAdOverlay::draw(ImDrawList* dl) const {
         else std::snprintf(label, sizeof label, "Done");
         draw_text(dl, label, 18 * s, w_ * 0.5f, y0 - 20 * s, dim);
     }
+}
+
+void step_behind_ads(Engine& engine, TestAdOverlay& ads, double dt) {
+    if (!ads.shown()) engine.step(dt);
+    ads.update(dt);
 }
 
 }  // namespace rb::desktop

@@ -20,6 +20,10 @@
 
 struct ImDrawList;
 
+namespace rb {
+class Engine;
+}
+
 namespace rb::desktop {
 
 class TestAdOverlay {
@@ -72,5 +76,10 @@ private:
     Press press_ = Press::none;
     bool clicked_ = false;  // the panel was pressed once: say so, as an SDK's test ad would
 };
+
+// One frame of the game beside the overlay: the engine steps by `dt` unless a full-screen
+// ad is up, which stops the game's clock as a phone pauses the app behind one (nothing
+// happens to the player meanwhile); then the overlay follows by the same real time.
+void step_behind_ads(Engine& engine, TestAdOverlay& ads, double dt);
 
 }  // namespace rb::desktop

@@ -2,6 +2,7 @@
 // axis NAME VALUE: a touch-kit axis reads VALUE until changed.
 // Names may have spaces and need no quotes: "hold Lean Left", "axis Joystick Move X 0.5".
 // Like a device, the change shows from the next frame on.
+// expect cursor captured|free: the game holds the pointer for the look, or leaves it to the UI.
 #include <cmath>
 #include <cstdlib>
 
@@ -60,6 +61,18 @@ bool touch_command(const ScenarioLine& l, std::string& failure) {
 void add_touch_hooks(ScenarioHost& host) {
     host.commands.push_back(touch_command);
     for (const char* c : {"hold", "release", "axis"}) host.command_names.push_back(c);
+    host.expects.push_back([](const ScenarioLine& l, std::string& failure) {
+        if (l.words[1] != "cursor") return false;
+        if (l.words.size() != 3 || (l.words[2] != "captured" && l.words[2] != "free")) {
+            failure = "expected \"expect cursor captured\" or \"expect cursor free\"";
+            return true;
+        }
+        const bool captured = TouchInput::cursor_locked();
+        if (captured != (l.words[2] == "captured"))
+            failure = std::string("expected cursor ") + l.words[2] + ", got " + (captured ? "captured" : "free");
+        return true;
+    });
+    host.expect_names.push_back("cursor");
 }
 
 }  // namespace rb

@@ -57,6 +57,7 @@ struct State {
     std::function<bool(const std::string&)> opener;  // empty: xdg-open
     // Until the program says otherwise nothing is opened, so a test can never start a browser.
     bool headless = true;
+    bool asks_before_quit = false;
 };
 
 State& state() {
@@ -89,6 +90,8 @@ bool acceptable_url(std::string_view url) {
 
 void Platform::quit() { Engine::get().request_quit(); }
 bool Platform::quit_requested() { return Engine::get().quit_requested(); }
+void Platform::set_asks_before_quit(bool on) { state().asks_before_quit = on; }
+bool Platform::asks_before_quit() { return state().asks_before_quit; }
 
 bool Platform::open_url(std::string_view url) {
     if (!acceptable_url(url)) {

@@ -21,6 +21,11 @@ public:
     // Asks the program to quit at the end of the frame (Engine::request_quit).
     static void quit();
     static bool quit_requested();
+    // The desktop form (a window without the on-screen controls) asks before it quits on the
+    // back key, where the phone form and headless runs quit at once. Off until the desktop
+    // program turns it on; scenarios turn it on with `form desktop`.
+    static void set_asks_before_quit(bool on);
+    static bool asks_before_quit();
 
     // Hands an http or https address to the system browser as one argument, no shell.
     // Anything else is refused with a warning. Returns whether it was handed over.

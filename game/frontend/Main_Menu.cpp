@@ -13,6 +13,7 @@
 #include "game/data/GunPrices.h"
 #include "game/data/Keys.h"
 #include "game/data/LevelScenes.h"
+#include "game/frontend/DesktopBack.h"
 #include "kits/ads/Ads.h"
 #include "kits/loading/SceneLoading.h"
 #include "kits/sound/Sound.h"
@@ -77,7 +78,11 @@ rb::Sequence Main_Menu::LoadingDelay() {
 void Main_Menu::update() {
     privacyfor->set_active(Prefs::GetInt(keys::privacy, 0) == 0);
     Sound::set_master_volume(s1->value);
-    if (rb::TouchInput::get_key("Escape") && !inLevelSelection) rb::Platform::quit();
+    if (!rb::Platform::asks_before_quit()) {
+        if (rb::TouchInput::get_key("Escape") && !inLevelSelection) rb::Platform::quit();
+    } else if (rb::TouchInput::get_key_down("Escape")) {
+        desktop_back(*this);
+    }
     int32_t coins = Prefs::GetInt(keys::coins, 0);
     write_number(total_coins, "", coins);
     write_number(total_xps, "XP-", coins / 15);

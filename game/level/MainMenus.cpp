@@ -2,12 +2,34 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/level/UI_Custom.h"
 #include "kits/touch/TouchInput.h"
 
 namespace game {
 
+namespace {
+
+bool up(const rb::ObjectRef& o) { return o && o->active_in_hierarchy(); }
+
+}  // namespace
+
 void MainMenus::update() {
-    if (!rb::TouchInput::get_key_down("Escape")) return;
+    // P (the rig's Pause) is a second back key here.
+    if (!rb::TouchInput::get_key_down("Escape") && !rb::TouchInput::get_button_down("Pause")) return;
+    if (UI_Custom* hud = UI_Custom::_instance.get()) {
+        // A result screen has its own buttons: pausing over it would leave the next level
+        // frozen and hand the pointer back to the gun.
+        if (up(hud->LevelComplete) || up(hud->LevelFailed)) return;
+        // The HUD's own pause and settings dialogs close as their buttons do.
+        if (!GameIsPaused && up(hud->PauseDailoug)) {
+            hud->resume();
+            return;
+        }
+        if (!GameIsPaused && up(hud->gameplaySetting)) {
+            hud->ok_setting2();
+            return;
+        }
+    }
     if (GameIsPaused)
         Resume();
     else

@@ -3,6 +3,7 @@
 #include "game/level/LevelHandler.h"
 #include "game/level/MainMenus.h"
 #include "game/level/PlayerHealth.h"
+#include "game/level/QuitConfirm.h"
 #include "game/level/Survival_LevelHandler.h"
 #include "game/level/LevelSwitch.h"
 #include "game/level/UI_Custom.h"
@@ -26,6 +27,7 @@ void register_level_components() {
     rb::ClassRegistry::add<powerbar>("powerbar");
     rb::ClassRegistry::add<AmmoBullets>("AmmoBullets");
     rb::ClassRegistry::add<PlayerHealth>("PlayerHealth");
+    rb::ClassRegistry::add<QuitConfirm>("QuitConfirm");
     LevelHandler::install_survival_reports();
 }
 

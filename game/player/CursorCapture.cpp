@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "game/level/UI_Custom.h"
 #include "game/player/InputControl.h"
+#include "game/player/PointerRule.h"
 #include "kits/touch/TouchInput.h"
 
 namespace game {
@@ -16,7 +17,8 @@ bool InputControl::playing() const {
     // A supply box's panel is clicked with the pointer while the play layer stays up.
     for (int k = 0; k < k_panel_count; ++k)
         if (const rb::GameObject* o = panel(k).get(); o && o->active_in_hierarchy()) return false;
-    return true;
+    // Any other panel with buttons (a dialog over the play layer, an offer) takes the pointer.
+    return !panel_with_buttons_up(scene(), {layer, hud->UIconvas.get()});
 }
 
 void InputControl::set_cursor_captured(bool captured) {

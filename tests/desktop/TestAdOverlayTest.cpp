@@ -43,10 +43,10 @@ protected:
         TestAds::reset();
         EngineTest::TearDown();
     }
-    // One frame of the window: the engine's step, then the overlay's update and drawing.
+    // One frame of the window: the engine's step (none while a full-screen ad is up), then
+    // the overlay's update and drawing.
     void frame() {
-        Engine::get().step(k_dt);
-        ads.update(k_dt);
+        step_behind_ads(Engine::get(), ads, k_dt);
         ImGui::NewFrame();
         ads.draw(ImGui::GetForegroundDrawList());
         drawn = ImGui::GetForegroundDrawList()->VtxBuffer.Size;
@@ -144,7 +144,8 @@ TEST_F(DesktopAds, PanelTakesEveryPressAndClicksReachTheNetworkOnly) {
 
     click(640, 360);
     run(0.1);
-    EXPECT_EQ(heard, (std::vector<std::string>{"clicked Rewarded_Android"}));
+    // The game stands still behind the ad: it hears of the click once the ad is over.
+    EXPECT_TRUE(heard.empty());
     EXPECT_TRUE(ads.shown()) << "a click on the ad does not end it";
 
     // A press that starts on the panel and is let go on the skip button skips nothing.
@@ -153,10 +154,11 @@ TEST_F(DesktopAds, PanelTakesEveryPressAndClicksReachTheNetworkOnly) {
     ads.pointer_up(b.x0 + 1, b.y0 + 1);
     EXPECT_TRUE(ads.shown());
     run(0.1);
-    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(heard.empty());
 
     run(5);
-    EXPECT_EQ(heard.back(), "complete Rewarded_Android completed");
+    EXPECT_EQ(heard, (std::vector<std::string>{"clicked Rewarded_Android", "complete Rewarded_Android completed"}))
+        << "one click, then the end";
 }
 
 TEST_F(DesktopAds, BannerStripAtItsEdgeTakesOnlyItsOwnPresses) {
