@@ -12,16 +12,18 @@
 // loadingcoruotine, show_objectivedailoug, closepickeuptext, pickupMP5AmmoAmmotext) are the
 // scenes' own and stay as they are spelt.
 //
-// Index
+// Index (and the file each part lives in)
 //   class-level fields        _instance, weaponUnlock, BackFromGameplay
 //   fields                    in the order the scenes list them
-//   result panels             show_/hide_levelComplete, show_/hide_levelFailed, the unlock rule
-//   leaving the level         home, restart, restart2, next, getWB_clicked
-//   pause and settings        pauseGameplay, resume, Settings, ok_setting2, skip
-//   rate-us and links         rateUsGameplay, notnow_button, gameAds1, gameAds2
-//   offer and overlay         show_weapon, notNowWB_clicked, start_Loading and their sequences
-//   messages                  Objective1Text..Objective21Text, the objective dialog, the hint,
-//                             the thirteen pickup messages
+//   life, offer and overlay   UI_Custom.cpp: creation, first frame, counters; show_weapon,
+//                             notNowWB_clicked, start_Loading and their sequences
+//   result panels             UI_CustomResults.cpp: show_/hide_levelComplete,
+//                             show_/hide_levelFailed, the unlock rule; home, restart, restart2,
+//                             next, getWB_clicked; rateUsGameplay, notnow_button, gameAds1/2
+//   pause and settings        UI_CustomPause.cpp: pauseGameplay, resume, Settings,
+//                             ok_setting2, skip
+//   messages                  UI_CustomMessages.cpp: Objective1Text..Objective21Text, the
+//                             objective dialog, the hint, the thirteen pickup messages
 #pragma once
 
 #include <cstdint>
@@ -165,6 +167,7 @@ private:
     void hide_play_layers();
     void apply_unlock_rule();
     void show_pickup(rb::ObjectRef UI_Custom::*message);
+    static void describe_messages(rb::ClassBuilder<UI_Custom>& c);  // UI_CustomMessages.cpp
     // The unlock rule raises "Unlock_Level" at most once per level played.
     bool unlock_applied_ = false;
 };
