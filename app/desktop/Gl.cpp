@@ -51,6 +51,15 @@ Mat4 Mat4::perspective(float fov_y_deg, float aspect, float n, float f) {
     return m;
 }
 
+Mat4 Mat4::ortho(float hw, float hh, float n, float f) {
+    Mat4 m;
+    m.m[0] = 1.0f / hw;
+    m.m[5] = 1.0f / hh;
+    m.at(2, 2) = 2.0f / (f - n);
+    m.at(2, 3) = -(f + n) / (f - n);
+    return m;
+}
+
 namespace {
 
 GLuint compile(const char* name, GLenum kind, const char* src) {

@@ -24,6 +24,9 @@ struct Mat4 {
     static Mat4 view(const Vec3& pos, const Quat& rot);
     // Camera space (+Z forward) to GL clip space.
     static Mat4 perspective(float fov_y_deg, float aspect, float near_clip, float far_clip);
+    // Camera space (+Z forward) to clip space for a box of half-width `hw`, half-height `hh`
+    // and depth from `near_clip` to `far_clip`.
+    static Mat4 ortho(float hw, float hh, float near_clip, float far_clip);
 };
 
 // Compiles and links a program; on failure logs the driver's message and returns 0.

@@ -15,37 +15,57 @@ namespace rb::desktop {
 
 namespace {
 
-// Lit meshes. Ambient and directional light are Lambert per vertex (exact on flat faces,
-// smooth on round ones) so the common case costs the software renderer little per pixel;
-// the variants with POINT_LIGHTS > 0 add that many point lights per pixel, for an object
-// within their reach (a fixed count, so the software renderer runs no loop per pixel).
+// Lit meshes, in linear light: colours arrive converted from sRGB and the result goes back
+// to sRGB at the end. Ambient light is a sky/ground hemisphere; unit shapes darken toward
+// their base (where they meet the ground or each other), a cheap stand-in for occlusion.
+//
+// Variants (built on first use):
+//   SHADOWS 0: every directional light per vertex (exact on flat faces), the cheap path the
+//              low preset keeps for software renderers;
+//   SHADOWS 1, 2: the sun (directional light 0) per pixel through the shadow map, with 1 or
+//              4 filtered taps; the other directional lights stay per vertex;
+//   DETAIL 1: procedural tint in world space (blotches on ground, bands on walls, speckle
+//              and a highlight on metal) so that large faces do not read as flat plastic;
+//   POINT_LIGHTS n: that many point lights per pixel (a fixed count, no loop bound to vary).
 const char* k_lit_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal;
-uniform vec3 u_ambient;
+uniform vec3 u_ambient;       // from the sky, linear
+uniform vec3 u_ground;        // from below, linear
+uniform float u_local_ao;     // 1: the shape's own base darkens
 uniform int u_dir_count;
 uniform vec3 u_dir[4];
 uniform vec3 u_dir_color[4];
+#if SHADOWS > 0
+uniform mat4 u_light_proj;    // world to the shadow map's [0, 1] cube
+out vec3 v_shadow;
+const int FIRST_DIR = 1;
+#else
+const int FIRST_DIR = 0;
+#endif
 out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_front;  // light on the side the normal faces
 out vec3 v_back;   // and on the other (two-sided meshes)
-vec3 light_for(vec3 n) {
-    // A touch more ambient from above keeps the unlit faces of a box apart.
-    vec3 l = u_ambient * (0.9 + 0.25 * n.y);
-    for (int i = 0; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
+vec3 light_for(vec3 n, float ao) {
+    vec3 l = mix(u_ground, u_ambient, n.y * 0.5 + 0.5) * ao;
+    for (int i = FIRST_DIR; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
     return l;
 }
 void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal * a_normal);
+    float ao = mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), u_local_ao);
     v_world = w.xyz;
     v_normal = n;
-    v_front = light_for(n);
-    v_back = light_for(-n);
+    v_front = light_for(n, ao);
+    v_back = light_for(-n, ao);
+#if SHADOWS > 0
+    v_shadow = (u_light_proj * w).xyz;
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
@@ -55,21 +75,90 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_front;
 in vec3 v_back;
-uniform vec4 u_color;
+uniform vec4 u_color;      // linear
 uniform bool u_two_sided;
 uniform vec3 u_eye;
 uniform vec3 u_fog;        // start, end, on
-uniform vec3 u_fog_color;
+uniform vec3 u_fog_color;  // linear
+uniform float u_metal;     // 0..1
+#if SHADOWS > 0
+in vec3 v_shadow;
+uniform sampler2DShadow u_shadow_map;
+uniform vec3 u_sun_dir;    // toward the sun
+uniform vec3 u_sun_color;  // linear, times intensity
+uniform float u_texel;     // one shadow-map texel in map units
+#endif
 #if POINT_LIGHTS > 0
 uniform vec4 u_point[POINT_LIGHTS];  // position, range
 uniform vec3 u_point_color[POINT_LIGHTS];
 #endif
 out vec4 o_color;
+#if DETAIL > 0
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + vec3(0.1, 0.17, 0.13));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y),
+               f.z);
+}
+float tint(vec3 w, vec3 n) {
+    float up = abs(n.y);
+    float fine = noise(w * 2.3) - 0.5;
+    // Ground: wide patches and grain. Walls: horizontal courses and weathering streaks.
+    float ground = 0.28 * (noise(w * 0.13) - 0.5) + 0.16 * (noise(w * 0.9) - 0.5) + 0.10 * fine;
+    float wall = 0.16 * (noise(vec3(w.x + w.z, w.y * 3.0, w.z - w.x) * 0.8) - 0.5)
+               + 0.14 * (noise(vec3(w.x * 1.7 + w.z * 1.7, w.y * 0.15, 0.0)) - 0.5) + 0.08 * fine;
+    float t = mix(wall, ground, smoothstep(0.55, 0.85, up));
+    // Metal: fine speckle only, the surface is mostly even.
+    t = mix(t, 0.12 * (noise(w * 7.0) - 0.5) + 0.05 * fine, u_metal);
+    return 1.0 + t;
+}
+#endif
 void main() {
     bool back = u_two_sided && !gl_FrontFacing;
     vec3 light = back ? v_back : v_front;
-#if POINT_LIGHTS > 0
     vec3 n = normalize(back ? -v_normal : v_normal);
+    vec3 base = u_color.rgb;
+#if DETAIL > 0
+    base *= tint(v_world, n);
+#endif
+    vec3 spec = vec3(0.0);
+#if SHADOWS > 0
+    float ndl = dot(n, u_sun_dir);
+    if (ndl > 0.0) {
+        float lit = 1.0;
+        vec3 p = v_shadow;
+        if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+            // Steeper faces need a larger offset against their own shadow.
+            float bias = u_texel * (1.5 + 3.0 * sqrt(1.0 - ndl * ndl) / max(ndl, 0.2));
+#if SHADOWS == 1
+            lit = texture(u_shadow_map, vec3(p.xy, p.z - bias));
+#else
+            vec2 o = vec2(u_texel * 0.75);
+            lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
+                          texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
+                          texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
+                          texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
+#endif
+            // Fade the map out at its edge rather than end it on a line.
+            vec2 edge = min(p.xy, 1.0 - p.xy);
+            lit = mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
+        }
+        light += u_sun_color * ndl * lit;
+#if DETAIL > 0
+        vec3 v = normalize(u_eye - v_world);
+        float h = max(dot(reflect(-u_sun_dir, n), v), 0.0);
+        spec = u_sun_color * (u_metal * 0.5 * pow(h, 24.0) + 0.04 * pow(h, 8.0)) * lit;
+#endif
+    }
+#endif
+#if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
         vec3 d = u_point[i].xyz - v_world;
         float dist = length(d);
@@ -77,13 +166,24 @@ void main() {
         light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
     }
 #endif
-    vec3 c = u_color.rgb * light;
+    vec3 c = base * light + spec;
     if (u_fog.z > 0.5) {
         float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
-        c = mix(c, u_fog_color, f);
+        c = mix(c, u_fog_color, f * (2.0 - f));
     }
-    o_color = vec4(c, u_color.a);
+    o_color = vec4(sqrt(max(c, vec3(0.0))), u_color.a);
 }
+)";
+
+// Depth only, from the sun: the shadow map.
+const char* k_depth_vs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_view_proj;
+uniform mat4 u_model;
+void main() { gl_Position = u_view_proj * (u_model * vec4(a_pos, 1.0)); }
+)";
+const char* k_depth_fs = R"(#version 330 core
+void main() {}
 )";
 
 const char* k_sky_vs = R"(#version 330 core
@@ -101,6 +201,8 @@ void main() {
 }
 )";
 
+// The sky in the authored (sRGB) colours: a gradient, a haze along the horizon that warms
+// toward the sun, the sun's disc with a glow, and the fog's colour low down when fog is on.
 const char* k_sky_fs = R"(#version 330 core
 in vec2 v_ndc;
 in vec3 v_ray;
@@ -109,17 +211,31 @@ uniform vec3 u_top;
 uniform vec3 u_bottom;
 uniform bool u_fog;
 uniform vec3 u_fog_color;
+uniform vec3 u_sun_dir;     // toward the sun; zero: no sun
+uniform vec3 u_sun_color;   // sRGB
+uniform float u_sun_cos;    // cosine of the disc's radius
+uniform float u_haze;
 out vec4 o_color;
 void main() {
-    float t;
-    if (u_has_view) {
-        float up = clamp(normalize(v_ray).y, 0.0, 1.0);
-        t = 1.0 - (1.0 - up) * (1.0 - up);
-    } else {
-        t = v_ndc.y * 0.5 + 0.5;
+    if (!u_has_view) {
+        o_color = vec4(mix(u_bottom, u_top, v_ndc.y * 0.5 + 0.5), 1.0);
+        return;
     }
+    vec3 r = normalize(v_ray);
+    float up = clamp(r.y, 0.0, 1.0);
+    float t = 1.0 - (1.0 - up) * (1.0 - up);
     vec3 c = mix(u_bottom, u_top, t);
-    if (u_fog && u_has_view) c = mix(c, u_fog_color, 1.0 - smoothstep(0.0, 0.3, t));
+    float toward = max(dot(r, u_sun_dir), 0.0);
+    float band = exp(-abs(r.y) * 9.0);
+    vec3 haze = mix(u_bottom, u_sun_color, 0.35 * pow(toward, 4.0));
+    c = mix(c, haze, u_haze * band);
+    if (u_sun_cos < 1.0 && dot(u_sun_dir, u_sun_dir) > 0.5) {
+        float d = dot(r, u_sun_dir);
+        float disc = smoothstep(u_sun_cos - 0.00015, u_sun_cos + 0.00015, d);
+        float glow = pow(toward, 64.0) * 0.45 + pow(toward, 8.0) * 0.12;
+        c = mix(c, u_sun_color, clamp(disc + glow, 0.0, 1.0));
+    }
+    if (u_fog) c = mix(c, u_fog_color, 1.0 - smoothstep(0.0, 0.3, t));
     o_color = vec4(c, 1.0);
 }
 )";
@@ -166,6 +282,19 @@ GLint loc(GLuint p, const char* name) { return glGetUniformLocation(p, name); }
 
 uint64_t key_of(Id id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
 
+// Gamma 2 rather than 2.2: a square and a square root cost the software renderer far less
+// per pixel than a power, and look the same.
+float to_linear(float c) { return c <= 0 ? 0.0f : c * c; }
+Color to_linear(const Color& c) { return {to_linear(c.r), to_linear(c.g), to_linear(c.b), c.a}; }
+
+// Neutral greys read as metal: they get a fine speckle and a sharp highlight.
+float metal_of(const Color& c) {
+    float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi <= 0.02f) return 1.0f;
+    float sat = (hi - lo) / hi;
+    return clampf((0.09f - sat) / 0.05f, 0.0f, 1.0f);
+}
+
 void normal_matrix(const Quat& r, const Vec3& s, float out[9]) {
     // Rotation times inverse scale keeps normals upright under non-uniform scale.
     auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
@@ -178,10 +307,21 @@ void normal_matrix(const Quat& r, const Vec3& s, float out[9]) {
 
 Renderer::~Renderer() { shutdown(); }
 
+Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
+    switch (p) {
+        case GraphicsPreset::low: return {0, 0, 0, 0};
+        case GraphicsPreset::medium: return {1, 1, 1024, 45};
+        case GraphicsPreset::high: return {2, 1, 2048, 80};
+    }
+    return {};
+}
+
 bool Renderer::init() {
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
+    depth_ = build_program("shadow depth", k_depth_vs, k_depth_fs);
     if (!lit_program(0) || !sky_ || !text_) return false;
+    if (!depth_) shadow_failed_ = true;
     glGenVertexArrays(1, &empty_vao_);
     for (MeshShape s : {MeshShape::box, MeshShape::sphere, MeshShape::capsule, MeshShape::cylinder, MeshShape::plane,
                         MeshShape::cone})
@@ -209,26 +349,40 @@ void Renderer::shutdown() {
     if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
     if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
-    for (Lit& l : lit_) {
-        if (l.program) glDeleteProgram(l.program);
-        l = Lit{};
-    }
-    for (GLuint* p : {&sky_, &text_})
+    for (auto& by_detail : lit_)
+        for (auto& by_points : by_detail)
+            for (Lit& l : by_points) {
+                if (l.program) glDeleteProgram(l.program);
+                l = Lit{};
+            }
+    for (GLuint* p : {&sky_, &text_, &depth_})
         if (*p) glDeleteProgram(*p);
-    sky_ = text_ = empty_vao_ = text_vao_ = text_vbo_ = 0;
+    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    sky_ = text_ = depth_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
+    shadow_size_ = 0;
 }
 
 const Renderer::Lit* Renderer::lit_program(int points) {
-    Lit& l = lit_[points];
+    int shadows = shadow_ok_ ? quality_.shadows : 0;
+    Lit& l = lit_[shadows][quality_.detail][points];
     if (l.program) return &l;
-    if (l.failed) return points ? lit_program(0) : nullptr;
+    if (l.failed) {
+        // A variant the driver refuses falls back to fewer lights, then to the plainest.
+        if (points) return lit_program(0);
+        if (&l == &lit_[0][0][0]) return nullptr;
+        Lit& plain = lit_[0][0][0];
+        return plain.program ? &plain : nullptr;
+    }
     // Built when first needed: most scenes use one or two of the variants.
-    std::string head = "#version 330 core\n#define POINT_LIGHTS " + std::to_string(points) + "\n";
-    std::string name = "lit (" + std::to_string(points) + " point lights)";
+    std::string head = "#version 330 core\n#define POINT_LIGHTS " + std::to_string(points) + "\n#define SHADOWS " +
+                       std::to_string(shadows) + "\n#define DETAIL " + std::to_string(quality_.detail) + "\n";
+    std::string name = "lit (" + std::to_string(points) + " point lights, shadows " + std::to_string(shadows) +
+                       ", detail " + std::to_string(quality_.detail) + ")";
     l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + k_lit_fs).c_str());
     if (!l.program) {
         l.failed = true;
-        return points ? lit_program(0) : nullptr;
+        return lit_program(points);
     }
     l.points = points;
     l.u_model = loc(l.program, "u_model");
@@ -237,6 +391,8 @@ const Renderer::Lit* Renderer::lit_program(int points) {
     l.u_two = loc(l.program, "u_two_sided");
     l.u_point = loc(l.program, "u_point");
     l.u_point_color = loc(l.program, "u_point_color");
+    l.u_metal = loc(l.program, "u_metal");
+    l.u_local_ao = loc(l.program, "u_local_ao");
     return &l;
 }
 
@@ -288,6 +444,9 @@ const Renderer::GpuMesh* Renderer::mesh_for(const GameObject& o) {
 
 void Renderer::gather_lights(const Scene& scene) {
     lights_.dir_count = 0;
+    sun_dir_ = {};
+    sun_color_ = {0, 0, 0, 1};
+    sun_srgb_ = {1, 0.95f, 0.85f, 1};
     points_.clear();
     bool any = false;
     scene.for_each_object([&](GameObject& o) {
@@ -296,7 +455,8 @@ void Renderer::gather_lights(const Scene& scene) {
             auto* l = dynamic_cast<Light*>(c.get());
             if (!l || !l->is_active_and_enabled()) continue;
             any = true;
-            Color col{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
+            Color lin = to_linear(l->color);
+            Color col{lin.r * l->intensity, lin.g * l->intensity, lin.b * l->intensity, 1};
             if (l->type == LightType::directional) {
                 if (lights_.dir_count == 4) continue;
                 Vec3 to_light = -(o.transform().forward().normalized());
@@ -305,6 +465,11 @@ void Renderer::gather_lights(const Scene& scene) {
                 d[0] = to_light.x; d[1] = to_light.y; d[2] = to_light.z;
                 float* k = &lights_.dir_color[i * 3];
                 k[0] = col.r; k[1] = col.g; k[2] = col.b;
+                if (i == 0) {
+                    sun_dir_ = to_light;
+                    sun_color_ = col;
+                    sun_srgb_ = l->color;
+                }
             } else if (l->intensity > 0 && l->range > 0) {
                 points_.push_back({o.transform().position(), col, l->range});
             }
@@ -315,7 +480,9 @@ void Renderer::gather_lights(const Scene& scene) {
         lights_.dir_count = 1;
         Vec3 d = Vec3{0.4f, 0.8f, -0.45f}.normalized();
         lights_.dir[0] = d.x; lights_.dir[1] = d.y; lights_.dir[2] = d.z;
-        lights_.dir_color[0] = lights_.dir_color[1] = lights_.dir_color[2] = 0.8f;
+        lights_.dir_color[0] = lights_.dir_color[1] = lights_.dir_color[2] = to_linear(0.8f);
+        sun_dir_ = d;
+        sun_color_ = {lights_.dir_color[0], lights_.dir_color[1], lights_.dir_color[2], 1};
     }
 }
 
@@ -349,15 +516,20 @@ void Renderer::pick_points(DrawItem& item, const Vec3& p, const Vec3& scale, boo
     }
 }
 
-void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& eye) {
+void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& eye, bool linear) {
     glUniform3f(loc(p, "u_eye"), eye.x, eye.y, eye.z);
     glUniform3f(loc(p, "u_fog"), rs.fog_start, rs.fog_end, rs.fog ? 1.0f : 0.0f);
-    glUniform3f(loc(p, "u_fog_color"), rs.fog_color.r, rs.fog_color.g, rs.fog_color.b);
+    Color f = linear ? to_linear(rs.fog_color) : rs.fog_color;
+    glUniform3f(loc(p, "u_fog_color"), f.r, f.g, f.b);
 }
 
 void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden) {
     ++frame_;
     draw_calls_ = 0;
+    triangles_drawn_ = 0;
+    preset_ = Graphics::preset();
+    quality_ = quality_of(preset_);
+    shadow_ok_ = false;
     if (scene != cached_scene_) {
         // Objects of another scene never come back: drop their triangle meshes.
         for (auto& [k, t] : triangles_) release(t.mesh);
@@ -400,7 +572,9 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
         Quat r = t.rotation();
         Vec3 s = t.lossy_scale();
         bool tri = o.mesh->shape == MeshShape::triangles;
-        DrawItem item{m, Mat4::trs(p, r, s), {}, o.mesh->color, tri, distance(p, eye), 0, {}};
+        float radius = tri ? 1e6f : std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        DrawItem item{m,     Mat4::trs(p, r, s), {}, to_linear(o.mesh->color), tri, distance(p, eye), radius, p,
+                      metal_of(o.mesh->color), tri ? 0.0f : 1.0f, 0, {}};
         normal_matrix(r, s, item.normal);
         pick_points(item, p, s, tri);
         (item.color.a < 0.999f ? blended_ : opaque_).push_back(item);
@@ -414,8 +588,101 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
             ++it;
         }
     }
+    if (quality_.shadows > 0 && !shadow_failed_ && lights_.dir_count > 0 && sun_dir_.y > 0.02f) {
+        draw_shadow_map(eye, rot * Vec3{0, 0, 1});
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fb_w, fb_h);
+    }
     draw_meshes(view_proj, eye, &sky);
     if (font) draw_texts(*scene, view_proj, eye, font);
+}
+
+bool Renderer::ensure_shadow_map(int size) {
+    if (shadow_size_ == size && shadow_fbo_) return true;
+    if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    glGenTextures(1, &shadow_tex_);
+    glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        log_warn("the shadow map cannot be drawn on this driver; shadows are off");
+        shadow_failed_ = true;
+        return false;
+    }
+    shadow_size_ = size;
+    return true;
+}
+
+void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
+    if (!ensure_shadow_map(quality_.shadow_size)) return;
+    // One map fitted around the stretch of view in front of the camera, where shadows are
+    // read; beyond it surfaces are lit as if unshadowed (and fog takes over).
+    const float reach = quality_.shadow_reach;
+    const float radius = reach * 0.6f;
+    Vec3 centre = eye + forward * (reach * 0.45f);
+    Vec3 to_light = sun_dir_.normalized();
+    Vec3 up = std::fabs(to_light.y) > 0.95f ? Vec3{0, 0, 1} : Vec3{0, 1, 0};
+    Quat rot = Quat::look_rotation(-to_light, up);
+    // Whole texels in light space, so the map does not shimmer as the camera moves.
+    const float texel = 2 * radius / static_cast<float>(quality_.shadow_size);
+    Vec3 ax = rot * Vec3{1, 0, 0}, ay = rot * Vec3{0, 1, 0};
+    float sx = dot(centre, ax), sy = dot(centre, ay);
+    centre = centre + ax * (std::round(sx / texel) * texel - sx) + ay * (std::round(sy / texel) * texel - sy);
+    const float depth = radius * 2 + 120;  // tall casters behind the sphere still count
+    Vec3 from = centre + to_light * (depth - radius);
+    Mat4 view = Mat4::view(from, rot);
+    Mat4 proj = Mat4::ortho(radius, radius, 0, depth);
+    Mat4 to_map = proj * view;
+    Mat4 bias;  // clip space [-1, 1] to the map's [0, 1]
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+    light_proj_ = bias * to_map;
+    shadow_texel_ = 1.0f / static_cast<float>(quality_.shadow_size);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, shadow_size_, shadow_size_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depth_);
+    glUniformMatrix4fv(loc(depth_, "u_view_proj"), 1, GL_FALSE, to_map.m);
+    GLint u_model = loc(depth_, "u_model");
+    const GpuMesh* bound = nullptr;
+    // Casters inside the sphere, or whose shadow can fall into it from up the sun's ray.
+    for (const DrawItem& d : opaque_) {
+        Vec3 rel = d.position - centre;
+        float along = dot(rel, to_light);
+        Vec3 side = rel - to_light * along;
+        if (side.length() > radius + d.radius || along < -(radius + d.radius)) continue;
+        glUniformMatrix4fv(u_model, 1, GL_FALSE, d.model.m);
+        if (bound != d.mesh) {
+            glBindVertexArray(d.mesh->vao);
+            bound = d.mesh;
+        }
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++draw_calls_;
+        triangles_drawn_ += static_cast<size_t>(d.mesh->count / 3);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    shadow_ok_ = true;
 }
 
 void Renderer::draw_sky(const SkyView* view) {
@@ -435,6 +702,14 @@ void Renderer::draw_sky(const SkyView* view) {
     glUniform3f(loc(sky_, "u_bottom"), render_.sky_bottom.r, render_.sky_bottom.g, render_.sky_bottom.b);
     glUniform1i(loc(sky_, "u_fog"), render_.fog ? 1 : 0);
     glUniform3f(loc(sky_, "u_fog_color"), render_.fog_color.r, render_.fog_color.g, render_.fog_color.b);
+    Vec3 sun = sun_dir_.y > -0.05f ? sun_dir_ : Vec3{};
+    glUniform3f(loc(sky_, "u_sun_dir"), sun.x, sun.y, sun.z);
+    Color sc{std::min(1.0f, sun_srgb_.r * 0.3f + 0.75f), std::min(1.0f, sun_srgb_.g * 0.3f + 0.72f),
+             std::min(1.0f, sun_srgb_.b * 0.3f + 0.62f), 1};
+    glUniform3f(loc(sky_, "u_sun_color"), sc.r, sc.g, sc.b);
+    float size = clampf(render_.sun_size, 0.0f, 20.0f);
+    glUniform1f(loc(sky_, "u_sun_cos"), size > 0 ? std::cos(size * k_deg2rad) : 1.0f);
+    glUniform1f(loc(sky_, "u_haze"), clampf(render_.haze, 0.0f, 1.0f));
     glBindVertexArray(empty_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++draw_calls_;
@@ -445,11 +720,24 @@ void Renderer::draw_sky(const SkyView* view) {
 void Renderer::use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye) {
     glUseProgram(l.program);
     glUniformMatrix4fv(loc(l.program, "u_view_proj"), 1, GL_FALSE, view_proj.m);
-    glUniform3f(loc(l.program, "u_ambient"), render_.ambient.r, render_.ambient.g, render_.ambient.b);
+    // Ambient from the sky above, and less (tinted by the ground) from below.
+    Color amb = to_linear(render_.ambient);
+    glUniform3f(loc(l.program, "u_ambient"), amb.r * 1.15f, amb.g * 1.15f, amb.b * 1.2f);
+    glUniform3f(loc(l.program, "u_ground"), amb.r * 0.5f, amb.g * 0.47f, amb.b * 0.42f);
     glUniform1i(loc(l.program, "u_dir_count"), lights_.dir_count);
     glUniform3fv(loc(l.program, "u_dir"), 4, lights_.dir);
     glUniform3fv(loc(l.program, "u_dir_color"), 4, lights_.dir_color);
-    set_fog_uniforms(l.program, render_, eye);
+    set_fog_uniforms(l.program, render_, eye, true);
+    if (GLint u = loc(l.program, "u_light_proj"); u >= 0) {
+        glUniformMatrix4fv(u, 1, GL_FALSE, light_proj_.m);
+        glUniform3f(loc(l.program, "u_sun_dir"), sun_dir_.x, sun_dir_.y, sun_dir_.z);
+        glUniform3f(loc(l.program, "u_sun_color"), sun_color_.r, sun_color_.g, sun_color_.b);
+        glUniform1f(loc(l.program, "u_texel"), shadow_texel_);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+        glUniform1i(loc(l.program, "u_shadow_map"), 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
 }
 
 void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky) {
@@ -474,6 +762,8 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
             glUniformMatrix4fv(lit->u_model, 1, GL_FALSE, d.model.m);
             glUniformMatrix3fv(lit->u_normal, 1, GL_FALSE, d.normal);
             glUniform4f(lit->u_color, d.color.r, d.color.g, d.color.b, d.color.a);
+            glUniform1f(lit->u_metal, d.metal);
+            glUniform1f(lit->u_local_ao, d.local_ao);
             if (lit->points > 0) {
                 float pos[k_max_points * 4], col[k_max_points * 3];
                 for (int i = 0; i < lit->points; ++i) {
@@ -490,6 +780,7 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
             }
             glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
             ++draw_calls_;
+            triangles_drawn_ += static_cast<size_t>(d.mesh->count / 3);
         }
     };
     // Grouping by program and mesh saves switches; the order of opaque draws does not matter.
@@ -568,7 +859,7 @@ void Renderer::draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3&
     glDepthMask(GL_FALSE);
     glUseProgram(text_);
     glUniformMatrix4fv(loc(text_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
-    set_fog_uniforms(text_, render_, eye);
+    set_fog_uniforms(text_, render_, eye, false);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(font->ContainerAtlas->TexID)));
     glUniform1i(loc(text_, "u_atlas"), 0);

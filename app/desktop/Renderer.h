@@ -1,9 +1,11 @@
-// The 3D view: the scene's sky, its meshes lit by its lights (Lambert, with ambient and
-// distance fog) and its Text3D labels, through the active camera.
+// The 3D view: the scene's sky, its meshes lit by its lights and its Text3D labels, through
+// the active camera, at the player's graphics preset (engine/platform/GraphicsPreset.h).
 //
-// Small programs: the sky (a gradient behind everything), lit meshes (with and without
-// point lights), and world-space text from the UI font atlas. Primitive meshes are built once; triangle meshes are uploaded when
-// first seen and kept while their object lives.
+// Small programs: the sky (gradient, horizon haze, sun disc), lit meshes (a variant per
+// preset and number of point lights), a depth-only pass into the sun's shadow map, and
+// world-space text from the UI font atlas. Lighting runs in linear light and is converted
+// back to sRGB once, at the end of each lit pixel. Primitive meshes are built once;
+// triangle meshes are uploaded when first seen and kept while their object lives.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "app/desktop/Gl.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/GraphicsPreset.h"
 
 struct ImFont;
 
@@ -38,6 +41,9 @@ public:
     void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false);
 
     size_t last_draw_calls() const { return draw_calls_; }
+    size_t last_triangles() const { return triangles_drawn_; }
+    // The preset the last frame was drawn at.
+    GraphicsPreset last_preset() const { return preset_; }
 
 private:
     struct GpuMesh {
@@ -55,18 +61,30 @@ private:
         const GpuMesh* mesh;
         Mat4 model;
         float normal[9];
-        Color color;
+        Color color;  // linear
         bool two_sided;
         float depth;  // distance to the camera, for sorting the see-through ones
+        float radius;  // around its position; huge for content triangles
+        Vec3 position;
+        float metal;
+        float local_ao;
         uint8_t point_count;
         uint16_t points[k_max_points];  // into points_, the ones the object is deepest in
     };
-    // One lit program per number of point lights, built on first use.
+    // What a preset turns on, and the lit program for each combination, built on first use.
+    struct Quality {
+        int shadows = 0;     // 0 none, 1 one tap, 2 four taps
+        int detail = 0;      // procedural surface tint
+        int shadow_size = 0; // texels along a side
+        float shadow_reach = 0;  // metres in front of the camera the map covers
+    };
+    static Quality quality_of(GraphicsPreset p);
     struct Lit {
         GLuint program = 0;
         int points = 0;
         bool failed = false;
         GLint u_model = -1, u_normal = -1, u_color = -1, u_two = -1, u_point = -1, u_point_color = -1;
+        GLint u_metal = -1, u_local_ao = -1;
     };
     struct PointLight {
         Vec3 pos;
@@ -81,15 +99,30 @@ private:
     const GpuMesh* mesh_for(const GameObject& o);
     void gather_lights(const Scene& scene);
     const Lit* lit_program(int points);
+    bool ensure_shadow_map(int size);
+    void draw_shadow_map(const Vec3& eye, const Vec3& forward);
     void pick_points(DrawItem& item, const Vec3& position, const Vec3& scale, bool unbounded) const;
     void use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye);
     void draw_sky(const SkyView* view);  // null: a plain top-to-bottom gradient
     void draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky);
     void draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3& eye, ImFont* font);
-    void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye);
+    // `linear`: the program works in linear light (the lit meshes), not in sRGB.
+    void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye, bool linear);
 
-    Lit lit_[k_max_points + 1];
-    GLuint sky_ = 0, text_ = 0;
+    // [shadows][detail][points]
+    Lit lit_[3][2][k_max_points + 1];
+    Quality quality_;
+    GraphicsPreset preset_ = GraphicsPreset::medium;
+    GLuint sky_ = 0, text_ = 0, depth_ = 0;
+    GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
+    int shadow_size_ = 0;
+    bool shadow_ok_ = false;   // the map was drawn this frame
+    bool shadow_failed_ = false;
+    Mat4 light_proj_;          // world to the map's [0, 1] cube
+    float shadow_texel_ = 0;
+    Vec3 sun_dir_;             // toward the sun (zero: no directional light)
+    Color sun_color_;          // linear, times intensity
+    Color sun_srgb_;           // the light's own colour, for the sky
     GLuint empty_vao_ = 0;
     GLuint text_vao_ = 0, text_vbo_ = 0;
     size_t text_vbo_capacity_ = 0;
@@ -108,6 +141,7 @@ private:
     std::vector<PointLight> points_;  // every live point light this frame
     RenderSettings render_;
     size_t draw_calls_ = 0;
+    size_t triangles_drawn_ = 0;
 };
 
 }  // namespace rb::desktop

@@ -19,7 +19,8 @@ struct StringHash {
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// How the scene's world looks: sky, ambient light and fog.
+// How the scene's world looks: sky, ambient light and fog. The sun is the first
+// directional light: the sky draws its disc where that light comes from.
 struct RenderSettings {
     Color sky_top{0.35f, 0.55f, 0.85f, 1};
     Color sky_bottom{0.78f, 0.84f, 0.9f, 1};
@@ -28,6 +29,8 @@ struct RenderSettings {
     Color fog_color{0.7f, 0.75f, 0.8f, 1};
     float fog_start = 30;
     float fog_end = 200;
+    float haze = 0.5f;      // 0..1: how much the horizon glows toward the sun's colour
+    float sun_size = 1.5f;  // the sun disc's radius in degrees; 0 draws none
 };
 
 class Scene {

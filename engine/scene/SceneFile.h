@@ -2,6 +2,8 @@
 //
 //   format: 1
 //   render: {sky_top: [0.4, 0.6, 0.9], sky_bottom: [0.8, 0.85, 0.9], ambient: [0.3, 0.3, 0.35]}
+//     (also fog: true|false, fog_color, fog_start, fog_end in metres, haze 0..1 (the horizon's
+//     glow toward the sun), sun_size (the sun disc's radius in degrees, 0 for none))
 //   objects:
 //     - name: Canvas
 //       children:

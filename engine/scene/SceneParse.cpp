@@ -109,8 +109,8 @@ public:
                 if (!yaml::parse_color(kv.second, *c)) error_at(file, kv.second, k + ": expected a colour [r, g, b] or [r, g, b, a]");
             } else if (k == "fog") {
                 if (!yaml::scalar_bool(kv.second, r.fog)) error_at(file, kv.second, "fog: expected true or false");
-            } else if (k == "fog_start" || k == "fog_end") {
-                float& f = k == "fog_start" ? r.fog_start : r.fog_end;
+            } else if (k == "fog_start" || k == "fog_end" || k == "haze" || k == "sun_size") {
+                float& f = k == "fog_start" ? r.fog_start : k == "fog_end" ? r.fog_end : k == "haze" ? r.haze : r.sun_size;
                 if (!yaml::scalar_float(kv.second, f)) error_at(file, kv.second, k + ": expected a number");
             } else {
                 error_at(file, kv.first, "unknown render setting \"" + k + "\"");

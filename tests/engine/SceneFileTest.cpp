@@ -222,6 +222,21 @@ TEST_F(SceneFiles, DeepNestingAndAliasBombsFailCleanly) {
     EXPECT_NE(errors.back().message.find("nested deeper"), std::string::npos);
 }
 
+TEST_F(SceneFiles, RenderSettingsReadTheSkyAndFogAndReportBadValues) {
+    auto s = build("format: 1\nrender: {fog: true, fog_start: 20, fog_end: 90, haze: 0.7, sun_size: 2.5}\nobjects: []\n");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->render.fog);
+    EXPECT_FLOAT_EQ(s->render.fog_start, 20);
+    EXPECT_FLOAT_EQ(s->render.fog_end, 90);
+    EXPECT_FLOAT_EQ(s->render.haze, 0.7f);
+    EXPECT_FLOAT_EQ(s->render.sun_size, 2.5f);
+    for (const char* bad : {"{haze: lots}", "{sun_size: [1]}", "{sunsize: 1}"}) {
+        std::vector<LoadError> errors;
+        build(std::string("format: 1\nrender: ") + bad + "\nobjects: []\n", &errors);
+        EXPECT_EQ(errors.size(), 1u) << bad;
+    }
+}
+
 TEST_F(SceneFiles, BuildAdvancesInSteps) {
     std::string yaml = "format: 1\nobjects:\n";
     for (int i = 0; i < 100; ++i) yaml += "  - {name: O" + std::to_string(i) + ", components: [{class: Text}]}\n";
