@@ -1,9 +1,7 @@
 #include "engine/core/Reflect.h"
 #include "game/ads/banner.h"
 #include "game/ads/bannertop.h"
-#include "game/ads/kavelreward10L.h"
-#include "game/ads/kavelreward10w.h"
-#include "game/ads/kavelreward40.h"
+#include "game/ads/kavelreward.h"
 #include "game/ads/kavelsdk.h"
 #include "game/registry/GameComponents.h"
 

@@ -1,7 +1,8 @@
 // What the three rewarded-video offers share: a button that shows a video of the ad network,
 // a counter of completed videos in the player's store, and a grant once the counter reaches
-// the offer's threshold. kavelreward10L, kavelreward10w and kavelreward40 differ only in
-// their key, threshold, what they grant, and the names the scene knows their fields by.
+// the offer's threshold. kavelreward10L, kavelreward10w and kavelreward40 (kavelreward.h)
+// differ only in their key, threshold, what they grant, and the names the scene knows their
+// fields by.
 //
 // Scene-set: _showAdButton, the counter text, the confirmation panel; _androidAdUnitId and
 // _iOsAdUnitId start as the build settings ads.rewarded_android / ads.rewarded_ios
