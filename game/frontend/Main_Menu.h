@@ -2,13 +2,13 @@
 // and exit panels, links, the weapon store and level selection. Every handler is bound to a
 // button in the Main_Menu scene; the scene sets every reference below.
 //
-// Index
-//   fields            in the order the scene author knows them
-//   life              awake / start / update, the LoadingDelay sequence
-//   panels and links  privacyyesno ... yes
-//   mode and levels   play ... okunlockpass, initialize_LSS
-//   store             nextBtn_clicked ... UnlockWeapons
-//   coin video        Rewarded_100Coins, CompleteMethod, reward_ok
+// Index (and the file each part lives in)
+//   fields            in the order the scene author knows them ("panal" is the scenes' spelling)
+//   life              Main_Menu.cpp: awake / start / update, the LoadingDelay sequence
+//   panels and links  Main_MenuPanels.cpp: privacyyesno ... yes
+//   mode and levels   Main_MenuLevels.cpp: play ... okunlockpass, initialize_LSS
+//   store, coin video Main_MenuStore.cpp: nextBtn_clicked ... UnlockWeapons; Rewarded_100Coins,
+//                     CompleteMethod, reward_ok
 #pragma once
 
 #include <cstdint>
