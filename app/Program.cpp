@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GraphicsPreset.h"
+#include "game/missions/MissionCheck.h"
+#include "game/missions/MissionRules.h"
 #include "game/registry/GameComponents.h"
 #include "kits/registry/KitComponents.h"
 
@@ -181,6 +185,7 @@ bool Program::init() {
     kit.content_dir = content_.dir().string();
     kit.data_dir = data_dir_.string();
     install_kits(kit);
+    load_mission_rules();
     static ProgressSaver saver;
     Engine::get().add_system(&saver);  // last, after every kit's end of frame
 
@@ -203,6 +208,21 @@ void Program::start() {
     if (scene) Engine::get().set_scene(std::move(scene));
 }
 
+// The run's mission rules; a content folder without a rules file has no mission rules.
+void Program::load_mission_rules() {
+    const auto path = game::MissionRules::file_of(content_);
+    std::error_code ec;
+    game::MissionRules rules;
+    if (std::filesystem::exists(path, ec)) {
+        std::vector<LoadError> errors;
+        if (auto r = game::MissionRules::load(path, errors))
+            rules = std::move(*r);
+        else
+            for (auto& e : errors) log_error(e.str());
+    }
+    game::MissionRules::set_current(std::move(rules));
+}
+
 bool Program::load_now(const std::string& scene) {
     auto s = Engine::get().build_scene(scene);
     if (!s) return false;
@@ -219,6 +239,13 @@ int run_check_content(const Options& o) {
     ContentRoot root(o.content_dir.empty() ? default_content_dir() : std::filesystem::path(o.content_dir));
     std::vector<LoadError> errors;
     auto settings = load_build_settings(root, errors);
+    // The mission rules, which the levels are checked against (a content folder without a
+    // rules file has no missions to check).
+    std::optional<game::MissionRules> rules;
+    const auto rules_file = game::MissionRules::file_of(root);
+    std::error_code ec;
+    if (std::filesystem::exists(rules_file, ec)) rules = game::MissionRules::load(rules_file, errors);
+    game::MissionFindings missions;
     int scenes = 0;
     if (settings) {
         for (const std::string& name : settings->scenes) {
@@ -227,10 +254,18 @@ int run_check_content(const Options& o) {
             }
             errors.insert(errors.end(), b.errors().begin(), b.errors().end());
             ++scenes;
+            if (!rules) continue;
+            std::unique_ptr<Scene> scene = b.take();
+            if (!scene) continue;
+            game::check_missions(*scene, *rules,
+                                 [&](const GameObject& at, const std::string& cls) { return b.place_of(at, cls); },
+                                 missions);
         }
     }
+    errors.insert(errors.end(), missions.errors.begin(), missions.errors.end());
     for (auto& e : errors) std::printf("%s\n", e.str().c_str());
-    std::printf("%d scene(s) checked, %zu error(s)\n", scenes, errors.size());
+    for (auto& w : missions.warnings) std::printf("warning: %s\n", w.str().c_str());
+    std::printf("%d scene(s) checked, %zu error(s), %zu warning(s)\n", scenes, errors.size(), missions.warnings.size());
     return errors.empty() ? 0 : 1;
 }
 

@@ -56,6 +56,7 @@ public:
     void shutdown();  // clean quit: flush the store
 
 private:
+    void load_mission_rules();
     Options opt_;
     ContentRoot content_;
     BuildSettings settings_;

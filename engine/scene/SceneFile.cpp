@@ -121,6 +121,18 @@ std::unique_ptr<Scene> SceneBuild::take() {
     return std::move(scene_);
 }
 
+LoadError SceneBuild::place_of(const GameObject& o, std::string_view component_class) const {
+    if (!desc_) return {};
+    for (const ObjectDesc* d : desc_->order) {
+        if (d->made != &o) continue;
+        Loc l = d->loc;
+        for (const ComponentDesc& c : d->components)
+            if (!component_class.empty() && c.cls && c.cls->name == component_class) l = c.loc;
+        return {l.file ? *l.file : "", l.line, l.col, ""};
+    }
+    return {};
+}
+
 std::unique_ptr<Scene> load_scene(const ContentRoot& root, const std::string& scene_name,
                                   std::vector<LoadError>* errors) {
     SceneBuild b(root, scene_name);

@@ -32,6 +32,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Scene.h"
@@ -60,6 +61,10 @@ public:
     bool ok() const { return errors_.empty(); }
     // The built scene, not yet begun; null when there were errors.
     std::unique_ptr<Scene> take();
+    // Where an object of the built scene was written (its component of `component_class`, if
+    // it has one written there): file, line and column, the message left empty. Valid while
+    // the scene lives; {} for an object the build did not make.
+    LoadError place_of(const GameObject& o, std::string_view component_class = {}) const;
 
 private:
     void init(const ContentRoot& root, const std::string& scene_name, const std::string& text,

@@ -1,6 +1,6 @@
 // The scripted steps of the story missions. Each collider that begins to overlap this
-// object's collider is looked up by its tag in one table of rules (tankTrigger.cpp); the
-// matching rule switches numbered children of named objects on or off, plays UI sounds,
+// object's collider is looked up by its tag in the mission rules (content/missions/rules.yaml,
+// MissionRules); the matching rule switches numbered children of named objects on or off, plays UI sounds,
 // removes the touched zone, and may start one of the timed endings below. A mission's
 // progress lives in the scene (which children are on, which zones are left), not here.
 //
@@ -12,9 +12,13 @@
 // it did before stays done.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Reflect.h"
 
 namespace game {
+
+struct MissionStep;
 
 class tankTrigger : public rb::Component {
 public:
@@ -37,11 +41,9 @@ public:
 
     static void describe(rb::ClassBuilder<tankTrigger>& c);
 
-    struct Action;  // one step of a rule (tankTrigger.cpp)
-
 private:
-    void run(const Action& a, const rb::ObjectRef& touched);
-    void show_child(const char* name, size_t k, bool on);
+    void run(const MissionStep& a, const rb::ObjectRef& touched);
+    void show_child(const std::string& name, size_t k, bool on);
     void complete();
 };
 

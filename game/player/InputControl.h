@@ -27,6 +27,8 @@
 // format has no two-component value, and moveX/moveY/lookX/lookY carry what the kit reads.
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <vector>
 
@@ -117,6 +119,8 @@ public:
     static void describe(rb::ClassBuilder<InputControl>& c);
 
     static constexpr int k_panel_count = 8;  // itempenal1 ... itempenal8
+    // Whether a contact with an object so tagged is the player's own (a box or a pickup).
+    static bool answers_tag(std::string_view tag);
     // Used by the item operations: the weapon on a gun object; hides the first child of the
     // active object so named (the button of the open panel).
     rb::Weapon& weapon_of(const rb::ObjectRef& gun) const;

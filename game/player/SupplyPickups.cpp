@@ -45,6 +45,12 @@ struct AttachmentItem {
 
 }  // namespace
 
+bool InputControl::answers_tag(std::string_view tag) {
+    for (const char* t : k_box_tags)
+        if (tag == t) return true;
+    return tag == "PickupSniper" || tag == "fullm4";
+}
+
 const rb::ObjectRef& InputControl::panel(int k) const { return this->*k_panels[k]; }
 
 void InputControl::on_trigger_enter(rb::GameObject& other) {

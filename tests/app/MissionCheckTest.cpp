@@ -1,0 +1,120 @@
+// The content checker's mission checks, on copies of the shipped content broken on purpose:
+// each copy carries one fault, and the check names it at its place in the file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Program.h"
+#include "engine/core/Log.h"
+#include "tests/common/TempDir.h"
+
+namespace rb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shipped() {
+    const char* d = std::getenv("RB_SOURCE_DIR");
+    return std::string(d ? d : ".") + "/content";
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Fault {
+    const char* what;
+    const char* file;    // under content/
+    const char* before;  // replaced once, exactly
+    const char* after;
+    const char* place;   // "file:line" of the report
+    const char* report;
+};
+
+class MissionCheck : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(MissionCheck, NamesTheFaultAtItsPlace) {
+    const Fault& f = GetParam();
+    Log::set_echo(false);
+    TempDir tmp("rb-mission-check");
+    const fs::path copy = tmp.path() / "content";
+    fs::copy(shipped(), copy, fs::copy_options::recursive);
+    const fs::path file = copy / f.file;
+    std::string body = read(file);
+    const size_t at = body.find(f.before);
+    ASSERT_NE(at, std::string::npos) << "the shipped " << f.file << " changed: no \"" << f.before << "\"";
+    body.replace(at, std::string(f.before).size(), f.after);
+    std::ofstream(file) << body;
+
+    Options o;
+    o.content_dir = copy.string();
+    testing::internal::CaptureStdout();
+    const int rc = run_check_content(o);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(out.find(f.report), std::string::npos) << out;
+    {
+        const std::string where = std::string(f.place) + ":";  // file:line:
+        const size_t line_start = out.rfind('\n', out.find(f.report));
+        const std::string line = out.substr(line_start + 1, out.find(f.report) - line_start - 1);
+        EXPECT_NE(line.find(where), std::string::npos) << "reported at " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenCopies, MissionCheck,
+    ::testing::Values(
+        Fault{"a placed mission tag without a rule", "prefabs/MissionLevel7.yaml", "tag: bomb72", "tag: bomb72x",
+              "prefabs/MissionLevel7.yaml:46", "has tag \"bomb72x\", which has no rule in"},
+        Fault{"an object a rule switches is not in the level", "prefabs/MissionLevel7.yaml", "name: bomb-7-3",
+              "name: bomb-7-three", "prefabs/MissionLevel7.yaml:46",
+              "shows \"bomb-7-3\", which is not in level 7"},
+        Fault{"a rule numbers a child the object lacks", "missions/rules.yaml", "show bomb-7-2 2",
+              "show bomb-7-2 5", "prefabs/MissionLevel7.yaml:30", "\"bomb-7-2\" has no child 5"},
+        Fault{"a reference a placed rule needs is empty", "scenes/GamePlay2.yaml",
+              "        robart: /Levels/Level14/Objective14/NextObjective/MissionLevel14/Robert\n", "",
+              "scenes/GamePlay2.yaml:12", "tankTrigger.robart is empty, and rule \"meet_robert\""},
+        Fault{"more kills than the groups hold", "levels/Level09.yaml", "totalEnemies: 15", "totalEnemies: 25",
+              "levels/Level09.yaml:6", "level 9 cannot be completed: its 3 enemy groups release 15 kills, the objective step needs 25"},
+        Fault{"a group short of its fifth kill", "levels/Level09.yaml", "- prefab: Enemy\n", "- prefab: EnemySoldier\n",
+              "levels/Level09.yaml:6", "level 9 cannot be completed: group 0 leaves 4 enemies"},
+        Fault{"nothing ends the level after its objective step", "levels/Level01.yaml",
+              "on_enter: [\"/HUD#UI_Custom.show_levelComplete\"]", "on_enter: []", "levels/Level01.yaml:6",
+              "level 1 cannot be completed: nothing in its objective's next part"},
+        Fault{"an objective outside its level", "levels/Level03.yaml", "objective: /Levels/Level3/Objective3",
+              "objective: /Levels/Level2/Objective2", "levels/Level03.yaml:6", "LevelHandler.objective /Levels/Level2/Objective2 is outside level 3"},
+        Fault{"an unknown step in the rules", "missions/rules.yaml", "do: [sound new_itempickup, consume]",
+              "do: [sound new_itempickup, explode]", "missions/rules.yaml:58", "unknown step \"explode\""},
+        Fault{"a step starting no timed sequence", "missions/rules.yaml", "start lastlevel21ok", "start lastlevel22",
+              "missions/rules.yaml:57", "\"lastlevel22\" is no timed sequence of tankTrigger"},
+        Fault{"two rules for one tag", "missions/rules.yaml", "tag: cctv2,", "tag: cctv1,", "missions/rules.yaml:23",
+              "a second rule for tag \"cctv1\""}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// The shipped content passes, and its shortcuts are warnings of their own category: level 10's
+// alarm switch sits inside the extraction zone that ends the level anyway.
+TEST(MissionCheckShipped, ShortcutsAreWarnings) {
+    Log::set_echo(false);
+    Options o;
+    o.content_dir = shipped();
+    testing::internal::CaptureStdout();
+    const int rc = run_check_content(o);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("warning: "), std::string::npos);
+    EXPECT_NE(out.find("shortcut: extraction zone /Levels/Level10/Objective10/NextObjective/EndZone ends level 10 beside "
+                       "its mission chain"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("overlaps the mission object /Levels/Level10/Objective10/NextObjective/MissionLevel10/AlarmSwitch"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace rb::test
