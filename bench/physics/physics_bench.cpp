@@ -136,6 +136,113 @@ void BM_Sync(benchmark::State& state) {
 }
 BENCHMARK(BM_Sync)->Arg(0)->Arg(1000);
 
+// A level of 20,000 static colliders (a 100 x 200 field of crates on a floor) with 30 balls
+// bouncing over it. Arg 0: one fixed step of the engine (its sync with the scene, Bullet's
+// step, the write-back and the trigger report); arg 1: Bullet's own step of the same world,
+// built directly, as the yardstick. Static pieces should cost the engine nothing per step.
+constexpr int k_static_rows = 100, k_static_cols = 200;
+
+void BM_StaticWorld(benchmark::State& state) {
+    const bool raw = state.range(0) == 1;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0, 1);
+    auto crate_at = [](int i) { return Vec3{(i % k_static_cols) * 2.0f, 0.5f, (i / k_static_cols) * 2.0f}; };
+    std::vector<Vec3> balls;
+    for (int i = 0; i < 30; ++i) balls.push_back({u(rng) * 380, 2 + u(rng) * 4, u(rng) * 180});
+    const int n = k_static_rows * k_static_cols;
+    if (!raw) {
+        Level l;
+        Log::set_echo(false);
+        Engine::get().reset();
+        Physics::reset();
+        Physics::register_components();
+        Engine::get().set_scene(std::make_unique<Scene>("Bench"));
+        l.scene = Engine::get().scene();
+        for (int i = 0; i < n; ++i) {
+            GameObject& o = l.scene->create_object("Piece");
+            o.collider = box_collider({1, 1, 1}, false);
+            o.transform().set_position(crate_at(i));
+        }
+        std::vector<Rigidbody*> bodies;
+        for (const Vec3& p : balls) {
+            GameObject& o = l.scene->create_object("Ball");
+            ColliderData c;
+            c.shape = ColliderShape::sphere;
+            c.radius = 0.4f;
+            o.collider = c;
+            o.transform().set_position(p);
+            bodies.push_back(&o.add_component<Rigidbody>());
+        }
+        Physics::system().fixed_step(*l.scene);
+        int k = 0;
+        for (auto _ : state) {
+            if (++k % 100 == 0) {
+                state.PauseTiming();
+                for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->transform().set_position(balls[i]);
+                state.ResumeTiming();
+            }
+            Physics::system().fixed_step(*l.scene);
+        }
+    } else {
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher(&config);
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+        world.setForceUpdateAllAabbs(false);
+        btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+        btSphereShape ball(0.4f);
+        std::vector<std::unique_ptr<btCollisionObject>> statics;
+        for (int i = 0; i < n; ++i) {
+            auto co = std::make_unique<btCollisionObject>();
+            co->setCollisionShape(&box);
+            co->setCollisionFlags(co->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+            co->setActivationState(ISLAND_SLEEPING);
+            btTransform t;
+            t.setIdentity();
+            const Vec3 p = crate_at(i);
+            t.setOrigin({p.x, p.y, p.z});
+            co->setWorldTransform(t);
+            world.addCollisionObject(co.get());
+            statics.push_back(std::move(co));
+        }
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        btVector3 inertia;
+        ball.calculateLocalInertia(1, inertia);
+        for (const Vec3& p : balls) {
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &ball, inertia);
+            auto b = std::make_unique<btRigidBody>(info);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin({p.x, p.y, p.z});
+            b->setWorldTransform(t);
+            world.addRigidBody(b.get());
+            bodies.push_back(std::move(b));
+        }
+        const float dt = 1.0f / 50;
+        world.stepSimulation(dt, 0, dt);
+        int k = 0;
+        for (auto _ : state) {
+            if (++k % 100 == 0) {
+                state.PauseTiming();
+                for (size_t i = 0; i < bodies.size(); ++i) {
+                    btTransform t;
+                    t.setIdentity();
+                    t.setOrigin({balls[i].x, balls[i].y, balls[i].z});
+                    bodies[i]->setWorldTransform(t);
+                    bodies[i]->activate(true);
+                }
+                state.ResumeTiming();
+            }
+            world.stepSimulation(dt, 0, dt);
+        }
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        for (auto& co : statics) world.removeCollisionObject(co.get());
+    }
+    state.counters["static_colliders"] = n;
+}
+BENCHMARK(BM_StaticWorld)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace rb
 

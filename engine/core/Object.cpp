@@ -155,8 +155,9 @@ void Component::stop_all_sequences() { scene().stop_sequences_of(*this); }
 // GameObject
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), transform_(*this) {
+    : scene_(&scene), changes_(scene.changes_.get()), name_(std::move(name)), transform_(*this) {
     id_ = object_pool().add(this);
+    note_change();
 }
 
 GameObject::~GameObject() {
@@ -188,6 +189,7 @@ void GameObject::set_active(bool on) {
     if (active_self_ == on) return;
     bool was = active_in_hierarchy();
     active_self_ = on;
+    note_change();
     bool now = active_in_hierarchy();
     if (!scene_->running() || was == now) return;
     if (now)
@@ -248,6 +250,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     r.object_ = this;
     r.id_ = component_pool().add(&r);
     components_.push_back(std::move(c));
+    note_change();
     if (scene_->running() && active_in_hierarchy()) {
         scene_->awake_component(r);
         if (r.enabled_ && active_in_hierarchy() && !r.live_) scene_->component_became_live(r);

@@ -15,6 +15,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/ChangeLog.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -154,7 +155,7 @@ public:
     // recomputing them for what has not moved.
     uint64_t pose_stamp() const;
     // Marks the local values (or the parent) as changed; the setters call it.
-    void touch() { changed_at_ = ++clock_; }
+    void touch();
 
 private:
     inline static uint64_t clock_ = 0;  // the frame thread's count of transform changes
@@ -325,10 +326,17 @@ public:
     // Pointers to this object's trigger contacts; used by physics.
     void send_trigger_enter(GameObject& other);
 
+    // Lists this object in its scene's change log (see ChangeLog.h). The engine does so for
+    // every change it makes; code that edits `collider` or `mesh` of a live object in place
+    // calls it, so the physics sees the edit.
+    void note_change() { changes_->note(id_, noted_at_); }
+
 private:
     friend class Scene;
     Scene* scene_;
+    ChangeLog* changes_;  // the scene's
     Id id_;
+    uint64_t noted_at_ = ChangeLog::k_never;
     uint64_t order_ = 0;
     size_t slot_ = 0;  // position in the scene's object list
     std::string name_;
@@ -340,6 +348,11 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_;
 };
+
+inline void Transform::touch() {
+    changed_at_ = ++clock_;
+    owner_->note_change();
+}
 
 template <class T>
 T* Component::get_component() const {

@@ -124,6 +124,7 @@ GameObject& Scene::create_object_inactive(std::string name, GameObject* parent) 
 void Scene::destroy(GameObject& obj) {
     if (obj.destroying_) return;
     obj.destroying_ = true;
+    obj.note_change();
     pending_destroy_.push_back(obj.ref());
 }
 
@@ -498,6 +499,7 @@ void Scene::destroy_now(GameObject& o) {
     }
     unindex_name(o);
     unindex_tag(o);
+    o.note_change();  // readers find the object gone
     auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &o), siblings.end());
     size_t slot = o.slot_;

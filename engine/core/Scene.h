@@ -104,6 +104,9 @@ public:
     size_t running_sequences() const;
     size_t live_components() const { return live_count_; }
 
+    // What changed since a reader last looked (the physics world reads it).
+    const std::shared_ptr<ChangeLog>& changes() const { return changes_; }
+
     // Called with every callback that threw: logs one line, the rest goes on.
     template <class F>
     static void guarded(const Component* c, const char* what, F&& f);
@@ -126,6 +129,7 @@ private:
 
     std::string name_;
     std::string source_file_;
+    std::shared_ptr<ChangeLog> changes_ = std::make_shared<ChangeLog>();
     bool running_ = false;
     bool ending_ = false;
     uint64_t next_order_ = 1;

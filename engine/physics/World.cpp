@@ -155,6 +155,7 @@ World::World(Scene& scene, const Vec3& gravity, const std::unordered_set<uint64_
     // Static colliders only change when code moves them, and then sync() updates their box.
     world_->setForceUpdateAllAabbs(false);
     world_->getPairCache()->setOverlapFilterCallback(&filter_);
+    changes_ = ChangeLog::open(scene.changes());
 }
 
 World::~World() {
@@ -185,25 +186,62 @@ void World::mark_changed(Body& b) {
 
 void World::sync() {
     synced_frame_ = Time::frame_count();
-    if (++epoch_ == 0) epoch_ = 1;
-    // Only what is active takes part, so whole inactive branches (the stages of a level not
-    // reached yet, the other levels of a map, closed menus) are passed over unvisited; their
-    // bodies, unseen, are taken out by the sweep.
-    walk_.assign(scene_->roots().rbegin(), scene_->roots().rend());
-    while (!walk_.empty()) {
-        GameObject& o = *walk_.back();
-        walk_.pop_back();
-        if (!o.active_self()) continue;
-        if (o.collider) sync_object(o, true);
-        const auto& children = o.children();
-        walk_.insert(walk_.end(), children.rbegin(), children.rend());
+    if (!walked_) {
+        // Once, the whole scene. Only what is active takes part, so whole inactive branches
+        // (the stages of a level not reached yet, the other levels of a map, closed menus)
+        // are passed over unvisited. What the log lists up to now is seen by this walk.
+        walked_ = true;
+        changes_->read([](Id) {});
+        for (auto it = scene_->roots().rbegin(); it != scene_->roots().rend(); ++it) walk(**it, true, false);
+    } else {
+        changes_->read([this](Id id) { resync(id); });
     }
-    sweep_unseen();
+    if (relist_) list_moving();
+    for (Body* b : rigid_) {
+        if (!b->in_world) continue;  // activity, collider and pose changes come by the log
+        if (GameObject* o = b->obj.get())
+            sync_object(*o, true);
+        else
+            forget(*b);
+    }
+    if (forgotten_) sweep_forgotten();
+}
+
+void World::walk(GameObject& from, bool active, bool into_inactive) {
+    walk_.assign(1, {&from, active});
+    while (!walk_.empty()) {
+        auto [o, on] = walk_.back();
+        walk_.pop_back();
+        on = on && o->active_self();
+        if (!on && !into_inactive) continue;
+        if (o->collider || find(o->id())) sync_object(*o, on);
+        const auto& children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) walk_.emplace_back(*it, on);
+    }
+}
+
+void World::resync(Id id) {
+    GameObject* o = resolve_object(id);
+    if (!o) {
+        if (Body* b = find(id)) forget(*b);
+        return;
+    }
+    if (&o->scene() != scene_) return;
+    const GameObject* p = o->parent();
+    // A branch switched off is walked too, to take its bodies out.
+    walk(*o, !p || p->active_in_hierarchy(), true);
+}
+
+void World::forget(Body& b) {
+    take_out(b);
+    if (!b.kept) return;
+    b.kept = false;
+    ++forgotten_;
 }
 
 Body* World::ensure(GameObject& o) {
     if (&o.scene() != scene_) return nullptr;
-    return sync_object(o);
+    return sync_object(o, o.active_in_hierarchy());
 }
 
 Body* World::find(Id id) const {
@@ -214,13 +252,10 @@ Body* World::find(Id id) const {
 Body* World::sync_object(GameObject& o, bool active) {
     const Id id = o.id();
     Body* b = find(id);
-    bool wanted = o.collider && o.collider->shape != ColliderShape::none && !o.destroying() &&
-                  (active || o.active_in_hierarchy()) && (disabled_.empty() || !disabled_.count(key_of(id)));
+    bool wanted = o.collider && o.collider->shape != ColliderShape::none && !o.destroying() && active &&
+                  (disabled_.empty() || !disabled_.count(key_of(id)));
     if (!wanted) {
-        if (b) {
-            take_out(*b);
-            b->seen = 0;  // the next sweep forgets it
-        }
+        if (b) forget(*b);
         return nullptr;
     }
     if (!b) {
@@ -229,9 +264,14 @@ Body* World::sync_object(GameObject& o, bool active) {
         b = fresh.get();
         bodies_.push_back(std::move(fresh));
         if (id.index >= by_slot_.size()) by_slot_.resize(id.index + 1, nullptr);
+        // The slot's last object is gone (its handle is reused): so is its body.
+        if (Body* stale = by_slot_[id.index]) forget(*stale);
         by_slot_[id.index] = b;
+        relist_ = true;
+    } else if (!b->kept) {
+        b->kept = true;  // wanted again before the sweep
+        --forgotten_;
     }
-    b->seen = epoch_;
     if (o.components().size() != b->component_count) {
         b->rigid = CompRef<Rigidbody>(o.get_component<Rigidbody>());
         b->component_count = o.components().size();
@@ -356,6 +396,7 @@ void World::build(Body& b, GameObject& o, const ShapeKey& k) {
     b.shape.reset();
     b.inner.reset();
     b.triangles.reset();
+    if (b.key.has_body != k.has_body || b.key.trigger != k.trigger) relist_ = true;
     b.key = k;
     b.built = true;
 
@@ -502,11 +543,11 @@ void World::take_out(Body& b) {
     if (!b.key.trigger) wake_around(mn, mx);
 }
 
-void World::sweep_unseen() {
+void World::sweep_forgotten() {
     size_t w = 0;
     for (size_t i = 0; i < bodies_.size(); ++i) {
         Body& b = *bodies_[i];
-        if (b.seen != epoch_) {
+        if (!b.kept) {
             take_out(b);
             Id id = b.obj.id();
             if (id.index < by_slot_.size() && by_slot_[id.index] == &b) by_slot_[id.index] = nullptr;
@@ -517,6 +558,20 @@ void World::sweep_unseen() {
         ++w;
     }
     bodies_.resize(w);
+    forgotten_ = 0;
+    relist_ = true;
+    list_moving();
+}
+
+void World::list_moving() {
+    relist_ = false;
+    rigid_.clear();
+    triggers_.clear();
+    for (auto& b : bodies_) {
+        if (!b->kept) continue;
+        if (b->key.has_body) rigid_.push_back(b.get());
+        if (b->key.trigger) triggers_.push_back(b.get());
+    }
 }
 
 void World::wake_around(const btVector3& min, const btVector3& max) {
@@ -542,9 +597,10 @@ void World::step(float dt) {
     sync();
     // The engine already counts out fixed steps: one Bullet step of exactly dt, no substeps.
     world_->stepSimulation(dt, 0, dt);
+    // Also brings the boxes of the bodies that moved up to date, so that queries until the
+    // next step, and the trigger search below, see where they went (Bullet worked them out
+    // before moving them; static colliders' boxes never change).
     write_back();
-    // Queries until the next step, and the trigger search below, see where bodies went.
-    world_->updateAabbs();
     report_enters();
 }
 
@@ -554,7 +610,7 @@ void World::detect_now() {
 }
 
 void World::write_back() {
-    for (auto& up : bodies_) {
+    for (Body* up : rigid_) {
         Body& b = *up;
         if (!b.in_world || !b.dynamic()) continue;
         btRigidBody* r = b.rigid_body();
@@ -572,6 +628,7 @@ void World::write_back() {
         b.pos = tr.position();
         b.rot = tr.rotation();
         b.pose_stamp = tr.pose_stamp();
+        world_->updateSingleAabb(r);
         mark_changed(b);
     }
 }
@@ -624,7 +681,7 @@ void World::report_enters() {
     std::unordered_set<PairKey, PairHash> now;
     std::vector<std::pair<ObjectRef, ObjectRef>> fresh;
     std::vector<Body*> found;
-    for (auto& up : bodies_) {
+    for (Body* up : triggers_) {
         Body& b = *up;
         if (!b.in_world || !b.key.trigger) continue;
         found.clear();

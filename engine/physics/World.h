@@ -69,7 +69,7 @@ struct Body {
     Vec3 pos;     // the object's world transform as of the last sync, in either direction
     Quat rot;
     uint64_t pose_stamp = 0;  // the transform's pose stamp when pos, rot and key.scale were read
-    uint32_t seen = 0;     // sync pass that last found the object wanting this body
+    bool kept = true;      // false once taken out for good: the next sync forgets it
     uint32_t changed = 0;  // the trigger report before which it was last built or moved
     std::vector<Id> touching;  // triggers: what it overlapped at the last report
 
@@ -108,6 +108,9 @@ public:
     Scene* scene() const { return scene_; }
 
     // Brings Bullet up to date with every object of the scene: new, changed, moved, gone.
+    // The first sync walks the whole scene; later ones look only at what the scene's change
+    // log lists (and at bodies with a Rigidbody, whose settings code may change at any time),
+    // so a level's static colliders cost nothing per frame.
     void sync();
     // The frame (Time::frame_count) of the last sync.
     uint64_t synced_frame() const { return synced_frame_; }
@@ -134,8 +137,12 @@ public:
     size_t body_count() const { return bodies_.size(); }
 
 private:
-    // `active`: the caller knows the object is active in the hierarchy.
-    Body* sync_object(GameObject& o, bool active = false);
+    // `active`: whether the object is active in the hierarchy (the caller knows).
+    Body* sync_object(GameObject& o, bool active);
+    // sync_object over a branch; `into_inactive`: also through its switched-off parts.
+    void walk(GameObject& from, bool active, bool into_inactive);
+    void resync(Id id);                        // one entry of the change log
+    void forget(Body& b);
     Body* find(Id id) const;
     ShapeKey key_for(GameObject& o, const Rigidbody* rb, const Vec3& scale);
     std::unique_ptr<btCollisionShape> make_shape(Body& b, GameObject& o, const ShapeKey& k);
@@ -144,7 +151,8 @@ private:
     void move(Body& b, const Vec3& pos, const Quat& rot);
     void tune(Body& b, const Rigidbody& rb);
     void take_out(Body& b);
-    void sweep_unseen();
+    void sweep_forgotten();
+    void list_moving();
     void write_back();
     void report_enters();
     void contacts_of(Body& trigger, std::vector<Body*>& found);
@@ -168,13 +176,18 @@ private:
     std::vector<Body*> by_slot_;
     std::unordered_set<PairKey, PairHash> overlaps_;  // trigger pairs as of the last report
     std::unordered_set<uint64_t> warned_;
-    uint32_t epoch_ = 1;
+    std::unique_ptr<ChangeLog::Reader> changes_;
+    bool walked_ = false;    // the first sync's walk of the whole scene is done
+    size_t forgotten_ = 0;   // bodies taken out for good since the last sweep
+    bool relist_ = true;     // the lists below are out of date
+    std::vector<Body*> rigid_;     // bodies of objects with a Rigidbody
+    std::vector<Body*> triggers_;  // trigger bodies
     uint64_t synced_frame_ = UINT64_MAX;
     // Trigger reports so far; bodies built or moved since the last one are listed, so that
     // a report only looks again at pairs where something moved.
     uint32_t report_ = 0;
     std::vector<Id> changed_;
-    std::vector<GameObject*> walk_;  // the sync's stack of branches still to visit
+    std::vector<std::pair<GameObject*, bool>> walk_;  // the sync's branches still to visit, active or not
 };
 
 }  // namespace rb::physics

@@ -7,6 +7,7 @@ void Proxies::awake() {
     rb::GameObject& o = game_object();
     if (o.mesh) o.mesh->visible = false;
     o.mesh.reset();
+    o.note_change();
     // Components cannot be removed from an object; switched off, this one never runs again.
     set_enabled(false);
 }

@@ -18,7 +18,10 @@ namespace {
 // What remains after death is scenery: nothing aims at it, shoots it or walks into it.
 void retire_hit_zones(GameObject& o) {
     if (o.compare_tag("Flesh")) o.set_tag("Untagged");
-    if (o.collider && o.collider->layer == k_layer_hitbox) o.collider->layer = k_layer_debris;
+    if (o.collider && o.collider->layer == k_layer_hitbox) {
+        o.collider->layer = k_layer_debris;
+        o.note_change();
+    }
     for (GameObject* c : o.children()) retire_hit_zones(*c);
 }
 
@@ -127,6 +130,7 @@ void CharacterDamage::freeze_remains() {
             // A pile of frozen dead would still be solid to every body falling onto it, and
             // each of them a contact to solve for as long as the level lasts.
             b->collider.reset();
+            b->note_change();
         }
 }
 

@@ -303,6 +303,7 @@ void FpsPlayer::set_body_height(float h) {
     c.radius = radius;
     c.height = height_;
     c.center = {0, height_ * 0.5f, 0};
+    game_object().note_change();
 }
 
 bool FpsPlayer::head_room(float height) const {

@@ -169,7 +169,10 @@ TEST_F(Queries, ChangesByCodeAreSeenNextFrameOrAfterSyncTransforms) {
     ASSERT_TRUE(ray_z(hit)) << "re-parented, seen the next frame";
     EXPECT_NEAR(hit.distance, 12.5f, 1e-3f);
 
+    // An edit of the collider's data in place is announced, as the engine announces its own
+    // changes; unannounced, the physics would not look at a static collider again.
     o.collider->size = {1, 1, 3};
+    o.note_change();
     Physics::sync_transforms();
     ASSERT_TRUE(ray_z(hit));
     EXPECT_NEAR(hit.distance, 11.5f, 1e-3f) << "resized";
