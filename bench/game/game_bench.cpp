@@ -252,8 +252,41 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
     state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
     report_state(state);
 }
-// A level of each map as it starts: the player at the spawn point, the first group at its posts.
-BENCHMARK(BM_IdleFrameAllocations)->Arg(1)->Arg(13)->Iterations(600)->Unit(benchmark::kMicrosecond);
+// Every level as it starts (the player at the spawn point, the first group at its posts), and
+// the survival arena (0).
+BENCHMARK(BM_IdleFrameAllocations)->DenseRange(0, 21)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+// Heap allocations per frame in a steady fight: the survival arena and the heaviest story level
+// with enemies chasing and firing at the player, one of them killed every two seconds, counted
+// after 20 game seconds of the same fight to warm up (pools grown, first sounds played).
+void BM_FightFrameAllocations(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Game& g = Game::get();
+    if (!g.load(level)) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
+    make_player_durable();
+    int64_t k = 0;
+    auto frame = [&] {
+        if (++k % 120 == 0) kill_one_enemy();
+        Engine::get().step(k_frame);
+    };
+    for (int i = 0; i < 1200; ++i) frame();
+    const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const uint64_t allocs = g_allocations.load() - a0, bytes = g_allocated_bytes.load() - b0;
+    const double n = static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
+    report_state(state);
+}
+BENCHMARK(BM_FightFrameAllocations)->Arg(0)->Arg(21)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // ---- playing speed ------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "engine/physics/World.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -678,37 +679,49 @@ void World::contacts_of(Body& t, std::vector<Body*>& found) {
 
 void World::report_enters() {
     ++report_;  // bodies marked since the last report carry this number
-    std::unordered_set<PairKey, PairHash> now;
-    std::vector<std::pair<ObjectRef, ObjectRef>> fresh;
-    std::vector<Body*> found;
+    // The lists live on between reports, so a steady level reports without allocating.
+    met_.clear();
     for (Body* up : triggers_) {
         Body& b = *up;
         if (!b.in_world || !b.key.trigger) continue;
-        found.clear();
-        contacts_of(b, found);
+        found_.clear();
+        contacts_of(b, found_);
         b.touching.clear();
-        for (Body* other : found) {
+        for (Body* other : found_) {
             b.touching.push_back(other->obj.id());
-            PairKey k = pair_key(b.obj.id(), other->obj.id());
-            if (now.insert(k).second && !overlaps_.count(k)) fresh.emplace_back(b.obj, other->obj);
+            met_.push_back({pair_key(b.obj.id(), other->obj.id()), static_cast<uint32_t>(met_.size()), b.obj, other->obj});
         }
     }
     changed_.clear();
-    overlaps_.swap(now);
+    // One entry a pair, as first met; the pairs not overlapping at the last report are new.
+    // (std::sort with the order met as the tie-break: a stable sort would allocate each time.)
+    std::sort(met_.begin(), met_.end(),
+              [](const Met& x, const Met& y) { return std::tie(x.key, x.order) < std::tie(y.key, y.order); });
+    met_.erase(std::unique(met_.begin(), met_.end(), [](const Met& x, const Met& y) { return x.key == y.key; }),
+               met_.end());
+    std::vector<std::pair<ObjectRef, ObjectRef>> fresh;
+    fresh.swap(fresh_);  // a handler below may report again (a step of its own)
+    fresh.clear();
+    for (const Met& m : met_)
+        if (!std::binary_search(overlaps_.begin(), overlaps_.end(), m.key)) fresh.emplace_back(m.a, m.b);
+    overlaps_.clear();
+    for (const Met& m : met_) overlaps_.push_back(m.key);
     // Within a step, enters arrive trigger by trigger and, for each, in the creation order of
     // what it met: the broadphase's own order is an accident of its tree.
-    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& x, const auto& y) {
+    // (Each pair is there once, so the order is total.)
+    std::sort(fresh.begin(), fresh.end(), [](const auto& x, const auto& y) {
         auto order = [](const ObjectRef& r) { return r.get()->creation_order(); };
         return std::pair(order(x.first), order(x.second)) < std::pair(order(y.first), order(y.second));
     });
     send_enters(fresh);
+    if (fresh_.capacity() < fresh.capacity()) fresh_.swap(fresh);
 }
 
 // ---------------------------------------------------------------------------------------
 // Queries
 
 bool World::overlapping(const GameObject& a, const GameObject& b) const {
-    return overlaps_.count(pair_key(a.id(), b.id())) > 0;
+    return std::binary_search(overlaps_.begin(), overlaps_.end(), pair_key(a.id(), b.id()));
 }
 
 bool World::bounds(const GameObject& o, Vec3& min, Vec3& max) const {

@@ -85,10 +85,7 @@ struct PairFilter : btOverlapFilterCallback {
 
 struct PairKey {
     uint64_t lo = 0, hi = 0;
-    friend bool operator==(const PairKey&, const PairKey&) = default;
-};
-struct PairHash {
-    size_t operator()(const PairKey& k) const { return std::hash<uint64_t>{}(k.lo * 0x9e3779b97f4a7c15ull ^ k.hi); }
+    friend auto operator<=>(const PairKey&, const PairKey&) = default;
 };
 
 PairKey pair_key(Id a, Id b);
@@ -174,7 +171,16 @@ private:
     // By the object's handle slot (Id::index, dense and small): the sync looks every
     // collider up on every call, and a hash map's scattered buckets cost more than the rest.
     std::vector<Body*> by_slot_;
-    std::unordered_set<PairKey, PairHash> overlaps_;  // trigger pairs as of the last report
+    std::vector<PairKey> overlaps_;  // trigger pairs as of the last report, sorted
+    // The trigger report's working lists, kept between reports.
+    struct Met {
+        PairKey key;
+        uint32_t order;  // as met
+        ObjectRef a, b;
+    };
+    std::vector<Met> met_;
+    std::vector<Body*> found_;
+    std::vector<std::pair<ObjectRef, ObjectRef>> fresh_;
     std::unordered_set<uint64_t> warned_;
     std::unique_ptr<ChangeLog::Reader> changes_;
     bool walked_ = false;    // the first sync's walk of the whole scene is done
