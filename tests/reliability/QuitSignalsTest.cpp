@@ -18,7 +18,9 @@ bool wait_until_playing(Child& c, const fs::path& dir) {
     while (std::chrono::steady_clock::now() < deadline) {
         c.read_for(std::chrono::milliseconds(50));
         if (fs::exists(store_file(dir))) {
-            c.read_for(std::chrono::milliseconds(under_asan() ? 1500 : 400));
+            // The store is open; the main menu's first frames write to it soon after. On a
+            // machine busy with other builds that has taken over half a second.
+            c.read_for(std::chrono::milliseconds(under_asan() ? 4000 : 1500));
             return true;
         }
     }
