@@ -3,37 +3,20 @@
 #include "game/frontend/Main_Menu.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
-#include <string_view>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "game/data/Coins.h"
-#include "game/data/GunPrices.h"
 #include "game/data/Keys.h"
 #include "game/data/LevelScenes.h"
-#include "game/frontend/DesktopBack.h"
+#include "game/frontend/Main_MenuParts.h"
 #include "kits/ads/Ads.h"
 #include "kits/loading/SceneLoading.h"
 #include "kits/sound/Sound.h"
-#include "kits/touch/TouchInput.h"
 
 namespace game {
 
-// The HUD's class-level flags (UI_Custom::BackFromGameplay, UI_Custom::weaponUnlock), reached
-// through their block so that the menu does not depend on the HUD.
-using HUD = UI_CustomStatics;
-using rb::Prefs;
-using rb::Sound;
-
-namespace {
-
-constexpr const char* k_loading_scene = "LoadScreen";
-
-}  // namespace
+using namespace menu;
 
 // ---------------------------------------------------------------------------------------
 // Mode and level selection

@@ -71,48 +71,43 @@ float InputControl::AccelerateInput(float input) const {
     return input * 0.25f * (std::fabs(input) * 4) * rb::Time::smooth_delta_time() * 60;
 }
 
+namespace {
+
+// One d-pad axis: the hold, press and latch fields of its two directions.
+struct DpadDirection {
+    bool& hold;
+    bool& press;
+    bool& latch;
+};
+
 // A press is true in the first frame of a held direction only; the latch re-arms when the
 // axis returns to the centre. Fields a case does not name keep their values.
-void InputControl::dpad_horizontal() {
-    const float a = TouchInput::get_axis("Xbox Dpad X");
-    if (a > 0) {
-        xboxDpadLeftHold = false;
-        xboxDpadRightHold = true;
-        xbdpLstate = false;
-        xboxDpadRightPress = !xbdpRstate;
-        xbdpRstate = true;
-    } else if (a < 0) {
-        xboxDpadRightHold = false;
-        xboxDpadLeftHold = true;
-        xbdpRstate = false;
-        xboxDpadLeftPress = !xbdpLstate;
-        xbdpLstate = true;
-    } else {
-        xboxDpadRightHold = xboxDpadLeftHold = false;
-        xboxDpadRightPress = xboxDpadLeftPress = false;
-        xbdpRstate = xbdpLstate = false;
+void dpad_axis(float a, DpadDirection negative, DpadDirection positive) {
+    if (!(a > 0) && !(a < 0)) {  // centred (or no reading)
+        positive.hold = negative.hold = false;
+        positive.press = negative.press = false;
+        positive.latch = negative.latch = false;
+        return;
     }
+    DpadDirection& on = a > 0 ? positive : negative;
+    DpadDirection& off = a > 0 ? negative : positive;
+    off.hold = false;
+    on.hold = true;
+    off.latch = false;
+    on.press = !on.latch;
+    on.latch = true;
+}
+
+}  // namespace
+
+void InputControl::dpad_horizontal() {
+    dpad_axis(TouchInput::get_axis("Xbox Dpad X"), {xboxDpadLeftHold, xboxDpadLeftPress, xbdpLstate},
+              {xboxDpadRightHold, xboxDpadRightPress, xbdpRstate});
 }
 
 void InputControl::dpad_vertical() {
-    const float a = TouchInput::get_axis("Xbox Dpad Y");
-    if (a > 0) {
-        xboxDpadDownHold = false;
-        xboxDpadUpHold = true;
-        xbdpDstate = false;
-        xboxDpadUpPress = !xbdpUstate;
-        xbdpUstate = true;
-    } else if (a < 0) {
-        xboxDpadUpHold = false;
-        xboxDpadDownHold = true;
-        xbdpUstate = false;
-        xboxDpadDownPress = !xbdpDstate;
-        xbdpDstate = true;
-    } else {
-        xboxDpadUpHold = xboxDpadDownHold = false;
-        xboxDpadUpPress = xboxDpadDownPress = false;
-        xbdpUstate = xbdpDstate = false;
-    }
+    dpad_axis(TouchInput::get_axis("Xbox Dpad Y"), {xboxDpadDownHold, xboxDpadDownPress, xbdpDstate},
+              {xboxDpadUpHold, xboxDpadUpPress, xbdpUstate});
 }
 
 void InputControl::switch_requests() {
