@@ -5,16 +5,10 @@
 
 namespace game {
 
-rb::Light& RadioTowerScr::light() const {
-    if (rb::Light* l = get_component<rb::Light>()) return *l;
-    throw rb::ContentError(game_object().path() + " has no Light for RadioTowerScr to blink");
-}
+void RadioTowerScr::start() { driven().intensity = LightOnIntensity; }
 
-void RadioTowerScr::start() { light().intensity = LightOnIntensity; }
-
-void RadioTowerScr::update() {
+void RadioTowerScr::drive(rb::Light& l) {
     SecondsPassed += rb::Time::delta_time();
-    rb::Light& l = light();
     // Exact comparisons on purpose: the phase is read back from the light itself.
     if (l.intensity == LightOnIntensity && SecondsPassed >= BlinkSpeed) {
         l.intensity = LightOffIntensity;

@@ -5,15 +5,11 @@
 // Scene-set: BlinkSpeed, LightOnIntensity, LightOffIntensity. Needs a Light on its object.
 #pragma once
 
-#include "engine/core/Reflect.h"
-
-namespace rb {
-class Light;
-}
+#include "game/scenery/LightDriver.h"
 
 namespace game {
 
-class RadioTowerScr : public rb::Component {
+class RadioTowerScr : public LightDriver {
 public:
     float BlinkSpeed = 1.0f;
     float LightOnIntensity = 1.0f;
@@ -21,12 +17,11 @@ public:
     float SecondsPassed = 0.0f;  // time spent in the current phase
 
     void start() override;
-    void update() override;
 
     static void describe(rb::ClassBuilder<RadioTowerScr>& c);
 
-private:
-    rb::Light& light() const;
+protected:
+    void drive(rb::Light& light) override;
 };
 
 }  // namespace game

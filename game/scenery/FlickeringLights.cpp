@@ -6,9 +6,9 @@ namespace game {
 
 void FlickeringLights::start() { flashingLight->set_enabled(false); }
 
-void FlickeringLights::update() {
+void FlickeringLights::drive(rb::Light& light) {
     randomNumber = rb::Random::value();
-    flashingLight->set_enabled(randomNumber <= speed);
+    light.set_enabled(randomNumber <= speed);
 }
 
 void FlickeringLights::describe(rb::ClassBuilder<FlickeringLights>& c) {

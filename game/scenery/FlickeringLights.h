@@ -2,20 +2,22 @@
 // `speed` (0.95: dark about one frame in twenty).
 #pragma once
 
-#include "engine/core/Reflect.h"
-#include "engine/scene/SceneComponents.h"
+#include "game/scenery/LightDriver.h"
 
 namespace game {
 
-class FlickeringLights : public rb::Component {
+class FlickeringLights : public LightDriver {
 public:
     rb::CompRef<rb::Light> flashingLight;
     float randomNumber = 0;
     float speed = 0.95f;
 
     void start() override;
-    void update() override;
     static void describe(rb::ClassBuilder<FlickeringLights>& c);
+
+protected:
+    rb::Light& driven() const override { return flashingLight.checked(); }
+    void drive(rb::Light& light) override;
 };
 
 }  // namespace game

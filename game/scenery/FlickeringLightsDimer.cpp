@@ -35,8 +35,7 @@ float FlickeringLightsDimer::EvalWave() const {
     return y * amplitude + offset;
 }
 
-void FlickeringLightsDimer::update() {
-    rb::Light& light = *light_;
+void FlickeringLightsDimer::drive(rb::Light& light) {
     if (affectsIntensity) light.intensity = originalIntensity * EvalWave();
     const rb::Color c = light.color;
     switch (colorChannel) {

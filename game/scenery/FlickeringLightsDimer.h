@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
-#include "engine/core/Reflect.h"
-#include "engine/scene/SceneComponents.h"
+#include "game/scenery/LightDriver.h"
 
 namespace game {
 
-class FlickeringLightsDimer : public rb::Component {
+class FlickeringLightsDimer : public LightDriver {
 public:
     enum class enColorchannels : int32_t { all = 0, red = 1, blue = 2, green = 3 };
     enum class enWaveFunctions : int32_t {
@@ -36,8 +35,11 @@ public:
 
     void awake() override;
     void start() override;
-    void update() override;
     static void describe(rb::ClassBuilder<FlickeringLightsDimer>& c);
+
+protected:
+    rb::Light& driven() const override { return light_.checked(); }
+    void drive(rb::Light& light) override;
 
 private:
     rb::CompRef<rb::Light> light_;
