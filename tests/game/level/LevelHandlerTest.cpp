@@ -171,7 +171,9 @@ TEST_F(LevelHandlerTest, ObjectiveStepFromTheLevelsOwnFields) {
             EXPECT_FALSE(hud.LevelComplete->active_self());
         } else {
             EXPECT_EQ(Prefs::GetInt(keys::rank), 99);
-            if (c.level) EXPECT_FALSE(at("/Objectives/Objective" + std::to_string(c.level) + "/Next").active_self());
+            if (c.level) {
+                EXPECT_FALSE(at("/Objectives/Objective" + std::to_string(c.level) + "/Next").active_self());
+            }
             frames(58);
             EXPECT_FALSE(hud.LevelComplete->active_self());
             frames(3);
