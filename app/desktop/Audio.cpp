@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "engine/core/Log.h"
@@ -37,8 +38,9 @@ void tone(std::vector<float>& out, const SoundRecipe& r, int rate, size_t start,
           std::minstd_rand& rng) {
     size_t n = static_cast<size_t>(length * rate);
     if (out.size() < start + n) out.resize(start + n, 0.0f);
-    double phase = 0;
+    double phase = 0, body_phase = 0;
     float noise = clampf(r.noise, 0, 1);
+    float body = clampf(r.body, 0, 1);
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / rate;
         double f = f0 + (f1 - f0) * (length > 0 ? t / length : 0);
@@ -46,6 +48,12 @@ void tone(std::vector<float>& out, const SoundRecipe& r, int rate, size_t start,
         float v = r.wave == Waveform::noise ? wave_at(Waveform::noise, 0, rng)
                                             : wave_at(r.wave, phase, rng) * (1 - noise) +
                                                   std::uniform_real_distribution<float>(-1, 1)(rng) * noise;
+        if (body > 0) {
+            // A thump: a sine from the start pitch falling an octave and a half, gone in 0.15 s.
+            double bf = f0 * (0.35 + 0.65 * std::exp(-t * 25.0));
+            body_phase += bf / rate;
+            v = v * (1 - body * 0.5f) + static_cast<float>(std::sin(k_two_pi * body_phase) * std::exp(-t * 14.0)) * body;
+        }
         out[start + i] += v * envelope(t, length, r.attack, r.decay);
     }
 }
@@ -68,15 +76,24 @@ std::vector<float> synthesise(const SoundRecipe& r, int rate) {
             out.resize(std::max(out.size(), static_cast<size_t>(at * rate)), 0.0f);
         }
     }
-    // Raw square, saw and noise edges are shrill: a gentle low-pass (about 5 kHz) takes the
-    // bite off without dulling the sound.
-    float a = 1.0f - std::exp(-2.0f * k_pi * 5000.0f / static_cast<float>(rate));
+    // Raw square, saw and noise edges are shrill: a gentle low-pass (5 kHz unless the recipe
+    // says otherwise) takes the bite off without dulling the sound.
+    float a = 1.0f - std::exp(-2.0f * k_pi * clampf(r.lowpass, 50, 20000) / static_cast<float>(rate));
     float y = 0;
     float vol = clampf(r.volume, 0, 1);
+    // Two poles below 1 kHz, so that a dark recipe (wind, rumble) is really dark.
+    float y2 = 0;
+    bool two = r.lowpass < 1000;
+    float peak = 0;
     for (float& s : out) {
         y += a * (s - y);
-        s = y * vol;
+        y2 += a * (y - y2);
+        s = two ? y2 : y;
+        peak = std::max(peak, std::fabs(s));
     }
+    // A filtered recipe loses level; bring its peak back to what the recipe's volume says.
+    float gain = two && peak > 1e-4f ? vol / peak : vol;
+    for (float& s : out) s *= gain;
     return out;
 }
 
@@ -111,6 +128,7 @@ void AudioOut::prepare(int rate, int channels) {
     channels_ = std::max(channels, 1);
     voices_ = {};
     music_ = nullptr;
+    ambience_ = nullptr;
     clips_.clear();
     for (const std::string& name : Sound::names())
         if (const SoundRecipe* r = Sound::recipe(name)) clips_[name] = synthesise(*r, rate_);
@@ -133,8 +151,40 @@ void AudioOut::close() {
 }
 
 void AudioOut::play_clip(uint32_t handle, const std::string& name, float volume) {
+    start_voice(handle, name, volume, Pan{});
+}
+
+void AudioOut::play_clip_at(uint32_t handle, const std::string& name, float volume, const Vec3& where) {
+    start_voice(handle, name, volume, pan_for(where));
+}
+
+AudioOut::Pan AudioOut::pan_for(const Vec3& where) const {
+    Vec3 to = where - ear_;
+    float d = to.length();
+    constexpr float k_full = 3, k_silent = 150;
+    // Inverse distance past the full-strength radius, eased to nothing at the far limit.
+    float fall = d <= k_full ? 1.0f : k_full / d;
+    float edge = clampf(1 - d / k_silent, 0, 1);
+    float g = fall * edge * (2 - edge);
+    Vec3 right = cross(Vec3{0, 1, 0}, facing_);
+    right = right.length_sq() > 1e-8f ? right.normalized() : Vec3{1, 0, 0};
+    float side = d > 1e-3f ? clampf(dot(to / d, right), -1, 1) : 0.0f;
+    // Near sounds are wide; a sound right beside the head is still heard a little in the far ear.
+    float behind = d > 1e-3f && dot(to / d, facing_) < 0 ? 0.85f : 1.0f;
+    float angle = (side * 0.85f + 1) * 0.25f * k_pi;
+    const float k = 1.41421356f;  // equal power: centred is the same loudness as before
+    return {std::cos(angle) * k * g * behind, std::sin(angle) * k * g * behind};
+}
+
+void AudioOut::set_listener(const Vec3& position, const Vec3& forward) {
+    ear_ = position;
+    if (forward.length_sq() > 1e-8f) facing_ = forward.normalized();
+}
+
+void AudioOut::start_voice(uint32_t handle, const std::string& name, float volume, Pan pan) {
     auto it = clips_.find(name);
     if (it == clips_.end() || it->second.empty()) return;
+    if (pan.left + pan.right < 1e-4f) return;  // too far away to hear
     lock();
     // A free voice, or else the one furthest through its clip (the least missed).
     Voice* v = &voices_[0];
@@ -145,8 +195,47 @@ void AudioOut::play_clip(uint32_t handle, const std::string& name, float volume)
         }
         if (c.pos * v->samples->size() > v->pos * c.samples->size()) v = &c;
     }
-    *v = Voice{&it->second, 0, handle, clampf(volume, 0, 1)};
+    *v = Voice{&it->second, 0, handle, clampf(volume, 0, 1), pan};
     unlock();
+}
+
+void AudioOut::play_ambience(const std::string& name) {
+    auto it = clips_.find(name);
+    lock();
+    ambience_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
+    ambience_pos_ = 0;
+    unlock();
+}
+
+void AudioOut::stop_ambience() {
+    lock();
+    ambience_ = nullptr;
+    unlock();
+}
+
+bool AudioOut::write_wav(const std::string& file, const std::vector<float>& samples, int rate, int channels) {
+    FILE* f = std::fopen(file.c_str(), "wb");
+    if (!f) return false;
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
+    for (float s : samples) {
+        auto v = static_cast<int16_t>(std::lround(clampf(s, -1, 1) * 32767.0f));
+        std::fwrite(&v, 2, 1, f);
+    }
+    return std::fclose(f) == 0;
 }
 
 void AudioOut::set_clip_volume(uint32_t handle, float volume) {
@@ -185,21 +274,36 @@ void AudioOut::render(float* out, int frames) {
     // About 10 ms to reach a new gain.
     float step = 1.0f / (0.01f * static_cast<float>(rate_));
     for (int i = 0; i < frames; ++i) {
-        float s = 0;
+        float l = 0, r = 0;
         for (Voice& v : voices_) {
             if (!v.samples) continue;
-            s += (*v.samples)[v.pos++] * v.volume;
+            float s = (*v.samples)[v.pos++] * v.volume;
+            l += s * v.pan.left;
+            r += s * v.pan.right;
             if (v.pos >= v.samples->size()) v = Voice{};
         }
+        float bed = 0;
         if (music_) {
-            s += (*music_)[music_pos_++];
+            bed += (*music_)[music_pos_++];
             if (music_pos_ >= music_->size()) music_pos_ = 0;
         }
+        if (ambience_) {
+            bed += (*ambience_)[ambience_pos_++];
+            if (ambience_pos_ >= ambience_->size()) ambience_pos_ = 0;
+        }
         current_gain_ = move_towards(current_gain_, gain_, step);
-        s *= current_gain_;
+        l = (l + bed) * current_gain_;
+        r = (r + bed) * current_gain_;
         // Several loud clips at once bend smoothly into range instead of clipping.
-        s = s > 1 || s < -1 ? std::tanh(s) : s;
-        for (int c = 0; c < channels_; ++c) out[i * channels_ + c] = s;
+        l = l > 1 || l < -1 ? std::tanh(l) : l;
+        r = r > 1 || r < -1 ? std::tanh(r) : r;
+        if (channels_ == 1) {
+            out[i] = 0.5f * (l + r);
+            continue;
+        }
+        out[i * channels_] = l;
+        out[i * channels_ + 1] = r;
+        for (int c = 2; c < channels_; ++c) out[i * channels_ + c] = 0;
     }
 }
 

@@ -1,6 +1,9 @@
 // Sound output: every recipe of the catalogue (content/sounds.yaml) is synthesised once at
-// start, then an SDL audio callback mixes the playing clips and the looping music under the
-// facility's gain (master volume, or 0 while muted).
+// start, then an SDL audio callback mixes the playing clips, the looping music and the
+// looping ambience under the facility's gain (master volume, or 0 while muted). Clips heard
+// from a place are fainter with distance (full within 3 m, gone at 150 m) and panned to the
+// listener's side at the moment they start. A fixed set of voices: nothing allocates while
+// playing; a full set gives up the voice furthest through its clip.
 #pragma once
 
 #include <SDL.h>
@@ -36,6 +39,18 @@ public:
     void play_music(const std::string& name) override;
     void stop_music() override;
     void set_gain(float gain) override;
+    void play_clip_at(uint32_t handle, const std::string& name, float volume, const Vec3& where) override;
+    void set_listener(const Vec3& position, const Vec3& forward) override;
+    void play_ambience(const std::string& name) override;
+    void stop_ambience() override;
+
+    // Left and right gains for a clip at `where` heard by the current listener.
+    struct Pan {
+        float left = 1, right = 1;
+    };
+    Pan pan_for(const Vec3& where) const;
+    // Writes `samples` (interleaved, `channels`) as a 16-bit WAV file.
+    static bool write_wav(const std::string& file, const std::vector<float>& samples, int rate, int channels);
 
 private:
     static void callback(void* self, Uint8* stream, int len);
@@ -46,7 +61,9 @@ private:
         size_t pos = 0;
         uint32_t handle = 0;
         float volume = 1;
+        Pan pan;
     };
+    void start_voice(uint32_t handle, const std::string& name, float volume, Pan pan);
     SDL_AudioDeviceID device_ = 0;
     int rate_ = 48000;
     int channels_ = 2;
@@ -55,6 +72,9 @@ private:
     std::array<Voice, 32> voices_{};
     const std::vector<float>* music_ = nullptr;
     size_t music_pos_ = 0;
+    const std::vector<float>* ambience_ = nullptr;
+    size_t ambience_pos_ = 0;
+    Vec3 ear_, facing_{0, 0, 1};
     float gain_ = 1;
     float current_gain_ = 1;  // follows gain_ smoothly, so volume changes do not click
 };

@@ -34,6 +34,7 @@
 #include "app/desktop/Audio.h"
 #include "app/desktop/FrameStats.h"
 #include "app/desktop/Gl.h"
+#include "app/desktop/Hud.h"
 #include "app/desktop/ImGuiGui.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/Renderer.h"
@@ -118,6 +119,7 @@ private:
     ImGuiGui gui_;
     UiLayer ui_;
     Renderer renderer_;
+    Hud hud_;
     TouchControls touch_;
     TestAdOverlay ads_;
     DeviceInput devices_;
@@ -581,6 +583,9 @@ void Desktop::step_and_draw(double dt) {
     }
     ui_.layout(scene);
     renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
+    if (!ui_.covers_screen())
+        hud_.draw(ImGui::GetBackgroundDrawList(), scene, static_cast<float>(win_w_), static_cast<float>(win_h_),
+                  fonts_.gui());
     ui_.draw(ImGui::GetBackgroundDrawList());
     touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
     ads_.draw(ImGui::GetForegroundDrawList());

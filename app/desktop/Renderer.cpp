@@ -7,9 +7,11 @@
 
 #include "app/desktop/Primitives.h"
 #include "app/desktop/Utf8.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/ui/Widgets.h"
+#include "kits/shooter/Feedback.h"
 
 namespace rb::desktop {
 
@@ -322,6 +324,7 @@ bool Renderer::init() {
     depth_ = build_program("shadow depth", k_depth_vs, k_depth_fs);
     if (!lit_program(0) || !sky_ || !text_) return false;
     if (!depth_) shadow_failed_ = true;
+    if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
     glGenVertexArrays(1, &empty_vao_);
     for (MeshShape s : {MeshShape::box, MeshShape::sphere, MeshShape::capsule, MeshShape::cylinder, MeshShape::plane,
                         MeshShape::cone})
@@ -346,6 +349,7 @@ void Renderer::shutdown() {
     for (auto& m : primitives_) release(m);
     for (auto& [k, t] : triangles_) release(t.mesh);
     triangles_.clear();
+    effects_.shutdown();
     if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
     if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
@@ -475,6 +479,13 @@ void Renderer::gather_lights(const Scene& scene) {
             }
         }
     });
+    // Muzzle flashes, sparks and explosions light what is around them while they last.
+    const float now = static_cast<float>(Time::time());
+    for (const Flash& f : Feedback::state().flashes) {
+        float k = Feedback::fade(f.born, f.life, now);
+        if (k <= 0 || f.range <= 0) continue;
+        points_.push_back({f.point, {f.color.r * k, f.color.g * k, f.color.b * k, 1}, f.range});
+    }
     if (!any) {
         // A scene without lights would be flat ambient: give it a soft key light.
         lights_.dir_count = 1;
@@ -555,6 +566,9 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     float near_clip = std::max(cam->near_clip, 0.001f);
     float far_clip = std::max(cam->far_clip, near_clip * 2);
     Quat rot = ct.rotation();
+    // The fight's camera shake moves the picture only: aim and game state stay where they are.
+    if (Vec2 shake = Feedback::shake(static_cast<float>(Time::unscaled_time())); shake.x != 0 || shake.y != 0)
+        rot = rot * Quat::euler({shake.x, shake.y, 0});
     Mat4 view_proj = Mat4::perspective(cam->field_of_view, aspect, near_clip, far_clip) * Mat4::view(eye, rot);
     float ty = std::tan(clampf(cam->field_of_view, 1.0f, 179.0f) * k_deg2rad * 0.5f);
     SkyView sky{rot * Vec3{ty * aspect, 0, 0}, rot * Vec3{0, ty, 0}, rot * Vec3{0, 0, 1}};
@@ -593,7 +607,7 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fb_w, fb_h);
     }
-    draw_meshes(view_proj, eye, &sky);
+    draw_meshes(view_proj, eye, &sky, rot);
     if (font) draw_texts(*scene, view_proj, eye, font);
 }
 
@@ -740,7 +754,7 @@ void Renderer::use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye) {
     }
 }
 
-void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky) {
+void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky, const Quat& rot) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
@@ -790,6 +804,8 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
     glDisable(GL_BLEND);
     draw_list(opaque_);
     draw_sky(sky);
+    draw_calls_ += static_cast<size_t>(
+        effects_.draw(view_proj, eye, rot * Vec3{1, 0, 0}, rot * Vec3{0, 1, 0}, render_, triangles_drawn_));
     if (!blended_.empty()) {
         std::sort(blended_.begin(), blended_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
         glEnable(GL_BLEND);

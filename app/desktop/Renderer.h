@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/desktop/Effects.h"
 #include "app/desktop/Gl.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/GraphicsPreset.h"
@@ -104,7 +105,7 @@ private:
     void pick_points(DrawItem& item, const Vec3& position, const Vec3& scale, bool unbounded) const;
     void use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye);
     void draw_sky(const SkyView* view);  // null: a plain top-to-bottom gradient
-    void draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky);
+    void draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky, const Quat& rot);
     void draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3& eye, ImFont* font);
     // `linear`: the program works in linear light (the lit meshes), not in sRGB.
     void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye, bool linear);
@@ -140,6 +141,7 @@ private:
     } lights_;
     std::vector<PointLight> points_;  // every live point light this frame
     RenderSettings render_;
+    Effects effects_;
     size_t draw_calls_ = 0;
     size_t triangles_drawn_ = 0;
 };

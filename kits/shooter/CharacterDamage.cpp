@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kits/shooter/Feedback.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/sound/Sound.h"
@@ -56,6 +57,13 @@ bool CharacterDamage::apply_damage(const DamageInfo& info) {
     if (info.by_player)
         if (GameObject* a = info.attacker.get())
             if (auto* p = a->get_component<FpsPlayer>()) p->count_kill();
+    {
+        // The kill feed: who fell, to whom, and whether to the head.
+        const GameObject* killer = info.attacker.get();
+        const auto* zone = info.body_part.get() ? info.body_part.get()->get_component<HitZone>() : nullptr;
+        Feedback::kill(info.by_player ? std::string_view("You") : killer ? std::string_view(killer->name()) : "",
+                       game_object().name(), zone && zone->head);
+    }
     ShooterHooks::run(ShooterHooks::character_killed, this, "character death", *this, info);
     die(info);
     return true;
@@ -65,7 +73,7 @@ void CharacterDamage::die(const DamageInfo& info) {
     // A dead character neither thinks nor shoots, even for the rest of this frame.
     if (auto* ai = get_component<NpcAI>()) ai->set_enabled(false);
     if (ragdoll_body_count() < 2) {
-        if (!death_sound.empty()) Sound::play(death_sound);
+        if (!death_sound.empty()) Sound::play_at(death_sound, transform().position() + Vec3{0, 1.5f, 0});
         scene().destroy(game_object());
         return;
     }
@@ -100,7 +108,7 @@ void CharacterDamage::fall_as_ragdoll(const DamageInfo& info) {
                 body->add_force_at_position(dir * push, top, ForceMode::velocity_change);
             }
     ShooterHooks::run(ShooterHooks::ragdoll_death, this, "ragdoll death", *this);
-    if (!death_sound.empty()) Sound::play(death_sound);
+    if (!death_sound.empty()) Sound::play_at(death_sound, transform().position() + Vec3{0, 1.5f, 0});
     start_sequence(settle_routine());
 }
 

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "engine/core/Engine.h"
+#include "kits/shooter/Feedback.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Widgets.h"
@@ -120,6 +121,7 @@ bool FpsPlayer::apply_damage(const DamageInfo& info) {
     if (dead || !(info.amount > 0)) return false;
     hit_points -= info.amount;
     ++hits_taken;
+    Feedback::player_hurt(info.attacker_position, info.amount, max_hit_points);
     show_health();
     if (hit_points < 1) die();
     return true;
@@ -235,6 +237,28 @@ void FpsPlayer::update() {
     update_stance(in);
     move(in, dt);
     place_camera(in, dt);
+    Feedback::set_view(eye_position(), aim_direction());
+    Sound::set_listener(eye_position(), aim_direction());
+    footsteps(dt);
+}
+
+void FpsPlayer::footsteps(float dt) {
+    // One step every stride's length of ground covered, heard from the feet; a landing
+    // is one heavier step.
+    if (grounded && !was_grounded_step_) Sound::play_at(footstep_sound, transform().position(), 0.9f);
+    was_grounded_step_ = grounded;
+    if (!grounded || footstep_sound.empty()) return;
+    float speed = horizontal(velocity_).length();
+    if (speed < 0.4f) {
+        stride_ = 0.5f;  // the first step of the next walk comes soon after starting
+        return;
+    }
+    float stride = stance == Stance::stand ? (sprinting_ ? 2.1f : 1.6f) : 1.1f;
+    stride_ += speed * dt;
+    if (stride_ < stride) return;
+    stride_ -= stride;
+    float volume = stance == Stance::stand ? (sprinting_ ? 0.8f : 0.55f) : 0.3f;
+    Sound::play_at(footstep_sound, transform().position(), volume);
 }
 
 void FpsPlayer::look(const PlayerInput* in, float dt) {

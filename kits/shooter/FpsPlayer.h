@@ -18,7 +18,7 @@
 //   camera: the view camera object (a child; its Camera's field of view is the hip view)
 //   reload_after_fade [true]: the death fade ends in a reload of the scene; off where the
 //       game shows its own level-failed screen instead
-//   death_sound ["death"]; fade_image: an Image whose alpha follows the fade (optional);
+//   death_sound ["death"]; footstep_sound ["footstep"], heard once a stride; fade_image: an Image whose alpha follows the fade (optional);
 //   health_text: a Text that shows the hit points (optional)
 //   bullet_time_length [5] real seconds, bullet_time_scale [0.3]
 //   built_in_menu [false]: "Pause" or "Main Menu" opens the kit's own small menu (the game
@@ -70,6 +70,7 @@ public:
 
     bool reload_after_fade = true;
     std::string death_sound = "death";
+    std::string footstep_sound = "footstep";
     ObjectRef fade_image;
     ObjectRef health_text;
 
@@ -145,6 +146,7 @@ private:
     void place_camera(const PlayerInput* in, float dt);
     void update_fade(float real_dt);
     void show_health();
+    void footsteps(float dt);
     bool sweep(const Vec3& feet, const Vec3& delta, float height, RaycastHit& hit) const;
     Vec3 slide(Vec3 feet, Vec3 delta, bool walking, bool* hit_ground, bool* hit_ceiling);
     bool ground_probe(const Vec3& feet, float distance, RaycastHit& hit) const;
@@ -164,6 +166,8 @@ private:
     Vec3 velocity_;
     bool sprinting_ = false;
     bool was_grounded_ = false;
+    bool was_grounded_step_ = true;
+    float stride_ = 0;  // metres walked since the last footstep
     float pending_heal_ = 0;   // food and drink still to heal
     bool fading_ = false;
     bool reload_at_fade_end_ = false;
@@ -195,6 +199,7 @@ void FpsPlayer::describe_fields(ClassBuilder<T>& c) {
     c.field("camera", &FpsPlayer::camera);
     c.field("reload_after_fade", &FpsPlayer::reload_after_fade);
     c.field("death_sound", &FpsPlayer::death_sound);
+    c.field("footstep_sound", &FpsPlayer::footstep_sound);
     c.field("fade_image", &FpsPlayer::fade_image);
     c.field("health_text", &FpsPlayer::health_text);
     c.field("bullet_time_length", &FpsPlayer::bullet_time_length);

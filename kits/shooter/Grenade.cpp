@@ -1,5 +1,7 @@
 #include "kits/shooter/Grenade.h"
 
+#include "kits/shooter/Feedback.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -103,7 +105,8 @@ int Grenade::explode() {
         info.force = force * (1 - v.distance / radius);
         if (v.target.take(info)) ++hurt;
     }
-    if (!explosion_sound.empty()) Sound::play(explosion_sound);
+    if (!explosion_sound.empty()) Sound::play_at(explosion_sound, centre);
+    Feedback::explosion(centre, radius);
     GameObject* source = thrower.get();
     NpcAI::hear_noise(scene(), centre, noise_radius, source ? *source : game_object());
     scene().destroy(game_object());

@@ -3,8 +3,10 @@
 #include "kits/shooter/AmmoDisplay.h"
 #include "kits/shooter/BulletTime.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/Feedback.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/Grenade.h"
+#include "kits/shooter/LevelAudio.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/PlayerInput.h"
 #include "kits/shooter/Weapon.h"
@@ -19,7 +21,10 @@ namespace {
 class ShooterSystem : public System {
 public:
     void end_frame() override { BulletTime::tick(Time::unscaled_delta_time()); }
-    void scene_ending(Scene& /*scene*/) override { BulletTime::stop(); }
+    void scene_ending(Scene& /*scene*/) override {
+        BulletTime::stop();
+        Feedback::reset();  // a level's smoke and bullet holes do not follow into the next scene
+    }
 };
 
 }  // namespace
@@ -27,6 +32,7 @@ public:
 void install_shooter_kit(const KitSetup& /*setup*/) {
     static ShooterSystem system;
     BulletTime::reset();
+    Feedback::reset();
     Engine::get().add_system(&system);
 }
 
@@ -40,6 +46,7 @@ void register_shooter_components() {
     ClassRegistry::add<NpcAI>("NpcAI");
     ClassRegistry::add<Grenade>("Grenade");
     ClassRegistry::add<AmmoDisplay>("AmmoDisplay");
+    ClassRegistry::add<LevelAudio>("LevelAudio");
 }
 
 }  // namespace rb

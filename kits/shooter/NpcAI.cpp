@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/Feedback.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/sound/Sound.h"
 
@@ -125,6 +126,9 @@ void NpcAI::perceive() {
         if (!target_visible_ || target_.get() != o.object) {
             reaction_left_ = reaction_time;
             first_burst_ = true;
+            // An enemy that spots the player calls out (once per sighting, not every look).
+            if (state != NpcState::chase && faction == Faction::enemy && !spot_voice.empty())
+                Sound::play_at(spot_voice, eye_position());
         }
         target_ = o.object->ref();
         target_point_ = o.point;
@@ -151,6 +155,7 @@ void NpcAI::alert_to(const Vec3& pos) {
 }
 
 void NpcAI::on_hit(const DamageInfo& info) {
+    if (!hurt_voice.empty()) Sound::play_at(hurt_voice, eye_position(), 0.9f);
     alert_to(info.attacker_position);
     perceive_timer_ = 0;  // look for the attacker at once
 }
@@ -288,6 +293,8 @@ void NpcAI::fire_once(const Vec3& target_point) {
     if (raycast_past(game_object(), eye, dir, attack_range * 1.5f, hit, k_mask_sight)) {
         GameObject& struck = *hit.object;
         DamageTarget t = find_damage_target(struck);
+        // The player's own body shows no puff: the damage direction says enough.
+        if (!t.player) Feedback::impact(hit.point, hit.normal, Feedback::surface_of(struck, hit.normal));
         // Only the other side is hurt: the player's body, or an opponent's hit zone.
         bool hostile = false;
         if (t.player) hostile = faction == Faction::enemy;
@@ -306,7 +313,8 @@ void NpcAI::fire_once(const Vec3& target_point) {
             t.take(info);
         }
     }
-    if (!fire_sound.empty()) Sound::play(fire_sound);
+    if (!fire_sound.empty()) Sound::play_at(fire_sound, eye);
+    Feedback::shot(eye + dir * 0.7f - Vec3{0, 0.15f, 0}, dir);
     has_fired = true;
     ++shots_fired;
     hear_noise(scene(), eye, 40, game_object());

@@ -24,7 +24,8 @@
 //   inaccuracy [6] degrees (cone half-angle; doubled while moving itself, wider against a
 //   moving target and for the first burst at a new sighting), reaction_time [0.6] s before
 //   that first burst
-//   search_time [6] s; fire_sound ["gunshot"]
+//   search_time [6] s; fire_sound ["gunshot"]; spot_voice ["enemy_spot"], hurt_voice
+//   ["enemy_hurt"]: the voice heard from the character (empty for none)
 // Run-time fields: state, saw_target, has_fired, shots_fired.
 #pragma once
 
@@ -66,6 +67,8 @@ public:
     float reaction_time = 0.6f;
     float search_time = 6;
     std::string fire_sound = "gunshot";
+    std::string spot_voice = "enemy_spot";  // called out on first sight of the player
+    std::string hurt_voice = "enemy_hurt";
 
     // Run-time state.
     NpcState state = NpcState::idle;
@@ -155,6 +158,8 @@ void NpcAI::describe_fields(ClassBuilder<T>& c) {
     c.field("reaction_time", &NpcAI::reaction_time);
     c.field("search_time", &NpcAI::search_time);
     c.field("fire_sound", &NpcAI::fire_sound);
+    c.field("spot_voice", &NpcAI::spot_voice);
+    c.field("hurt_voice", &NpcAI::hurt_voice);
     c.enum_field("state", &NpcAI::state,
                  {{"idle", NpcState::idle}, {"patrol", NpcState::patrol}, {"alert", NpcState::alert},
                   {"chase", NpcState::chase}, {"follow", NpcState::follow}});

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/Feedback.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/Grenade.h"
 #include "kits/shooter/NpcAI.h"
@@ -27,8 +29,17 @@ T* up_the_tree(const GameObject& from) {
     return nullptr;
 }
 
+// The player's own sounds come from just in front of the eyes: centred, at full strength.
 void play(const std::string& clip) {
     if (!clip.empty()) Sound::play(clip);
+}
+
+// Where a shot seems to leave the gun, seen from the eye: a little ahead, right and down.
+Vec3 muzzle_of(const FpsPlayer& p) {
+    Vec3 f = p.aim_direction();
+    Vec3 right = cross(Vec3{0, 1, 0}, f);
+    right = right.length_sq() > 1e-8f ? right.normalized() : Vec3{1, 0, 0};
+    return p.eye_position() + f * 0.9f + right * 0.22f - Vec3{0, 0.18f, 0};
 }
 
 }  // namespace
@@ -190,7 +201,11 @@ void Weapon::fire_hitscan(FpsPlayer& p) {
         RaycastHit hit;
         if (!Physics::raycast(origin, dir, range, hit, k_mask_player_shot)) continue;
         GameObject& struck = *hit.object;
+        Feedback::impact(hit.point, hit.normal, Feedback::surface_of(struck, hit.normal));
         if (struck.compare_tag("Flesh")) {
+            DamageTarget target = find_damage_target(struck);
+            bool was_alive = target.alive();
+            const auto* zone = struck.get_component<HitZone>();
             DamageInfo info;
             info.amount = damage * hit_zone_factor(struck, head_multiplier);
             info.direction = dir;
@@ -199,7 +214,7 @@ void Weapon::fire_hitscan(FpsPlayer& p) {
             info.by_player = true;
             info.body_part = struck.ref();
             info.force = impact_force;
-            find_damage_target(struck).take(info);
+            if (target.take(info)) Feedback::hit_confirmed(zone && zone->head, was_alive && !target.alive());
         }
         if (auto* body = struck.get_component<Rigidbody>(); body && !body->is_kinematic)
             body->add_force_at_position(dir * impact_force, hit.point, ForceMode::impulse);
@@ -208,6 +223,7 @@ void Weapon::fire_hitscan(FpsPlayer& p) {
     float kick = p.aiming() ? 0.6f : 1.0f;
     p.add_recoil(recoil_pitch * kick, Random::range(-recoil_yaw, recoil_yaw) * kick);
     play(fire_sound);
+    Feedback::shot(muzzle_of(p), aim);
     NpcAI::hear_noise(scene(), origin, noise_radius, p.game_object());
 }
 
@@ -232,7 +248,12 @@ bool Weapon::strike(const Vec3& origin, const Vec3& dir, const DamageInfo& base)
     info.direction = dir.normalized();
     info.body_part = struck->ref();
     info.force = impact_force;
-    return find_damage_target(*struck).take(info);
+    DamageTarget target = find_damage_target(*struck);
+    bool was_alive = target.alive();
+    if (!target.take(info)) return false;
+    const auto* zone = struck->get_component<HitZone>();
+    Feedback::hit_confirmed(zone && zone->head, was_alive && !target.alive());
+    return true;
 }
 
 bool Weapon::throw_grenade(const Vec3& origin, const Vec3& dir, const Vec3& carrier_velocity, ObjectRef thrower,

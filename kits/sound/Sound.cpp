@@ -3,6 +3,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <set>
@@ -22,14 +23,18 @@ constexpr const char* k_muted_key = "rb.sound.muted";
 namespace {
 
 struct PlayingClip {
+    uint32_t id = 0;     // 0: a free slot
     float volume = 1;
     double ends_at = 0;  // unscaled time; after it the handle reads as finished
 };
 
+// More clips than can be heard at once; a new one takes a finished slot, or the oldest.
+constexpr size_t k_playing = 64;
+
 struct SoundState {
     std::map<std::string, SoundRecipe, std::less<>> catalogue;
     std::set<std::string, std::less<>> warned;
-    std::unordered_map<uint32_t, PlayingClip> playing;
+    std::array<PlayingClip, k_playing> playing{};
     uint32_t next_handle = 1;
     float master = 1;
     bool muted = false;
@@ -37,6 +42,9 @@ struct SoundState {
     std::vector<std::string> played;
     bool recording = true;
     std::string music;
+    std::string ambience;
+    Vec3 ear;
+    Vec3 facing{0, 0, 1};
 };
 
 SoundState& state() {
@@ -69,23 +77,52 @@ float clamp01(float v) { return v >= 0 ? std::min(v, 1.0f) : 0.0f; }  // NaN rea
 // ---------------------------------------------------------------------------------------
 // Handles
 
+namespace {
+PlayingClip* playing_clip(uint32_t id) {
+    if (id == 0) return nullptr;
+    for (PlayingClip& c : state().playing)
+        if (c.id == id) return Time::unscaled_time() < c.ends_at ? &c : nullptr;
+    return nullptr;
+}
+}  // namespace
+
 void SoundHandle::set_volume(float v) const {
-    auto& p = state().playing;
-    auto it = p.find(id_);
-    if (it == p.end() || Time::unscaled_time() >= it->second.ends_at) return;
-    it->second.volume = clamp01(v);
-    if (state().out) state().out->set_clip_volume(id_, it->second.volume);
+    PlayingClip* c = playing_clip(id_);
+    if (!c) return;
+    c->volume = clamp01(v);
+    if (state().out) state().out->set_clip_volume(id_, c->volume);
 }
 
 float SoundHandle::volume() const {
-    auto& p = state().playing;
-    auto it = p.find(id_);
-    if (it == p.end() || Time::unscaled_time() >= it->second.ends_at) return 0;
-    return it->second.volume;
+    PlayingClip* c = playing_clip(id_);
+    return c ? c->volume : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Playing
+
+namespace {
+
+// Takes a slot for a clip of `r` and returns its handle; null recipe: 0.
+uint32_t start_clip(const SoundRecipe* r, float volume) {
+    SoundState& s = state();
+    double now = Time::unscaled_time();
+    PlayingClip* slot = &s.playing[0];
+    for (PlayingClip& c : s.playing) {
+        if (c.id == 0 || now >= c.ends_at) {
+            slot = &c;
+            break;
+        }
+        if (c.ends_at < slot->ends_at) slot = &c;
+    }
+    uint32_t id = s.next_handle++;
+    if (s.next_handle == 0) s.next_handle = 1;
+    *slot = {id, volume, now + r->duration};
+    if (s.recording) s.played.push_back(r->name);
+    return id;
+}
+
+}  // namespace
 
 SoundHandle Sound::play(std::string_view clip) {
     const SoundRecipe* r = find(clip);
@@ -93,17 +130,53 @@ SoundHandle Sound::play(std::string_view clip) {
         warn_unknown(clip);
         return {};
     }
-    SoundState& s = state();
-    double now = Time::unscaled_time();
-    // Finished clips go, so the table stays as small as what is audible.
-    std::erase_if(s.playing, [now](const auto& kv) { return now >= kv.second.ends_at; });
-    uint32_t id = s.next_handle++;
-    if (s.next_handle == 0) s.next_handle = 1;
-    s.playing[id] = {1.0f, now + r->duration};
-    if (s.recording) s.played.push_back(r->name);
-    if (s.out) s.out->play_clip(id, r->name, 1.0f);
+    uint32_t id = start_clip(r, 1.0f);
+    if (SoundOutput* out = state().out) out->play_clip(id, r->name, 1.0f);
     return SoundHandle(id);
 }
+
+SoundHandle Sound::play_at(std::string_view clip, const Vec3& where, float volume) {
+    const SoundRecipe* r = find(clip);
+    if (!r) {
+        warn_unknown(clip);
+        return {};
+    }
+    float v = clamp01(volume);
+    uint32_t id = start_clip(r, v);
+    if (SoundOutput* out = state().out) out->play_clip_at(id, r->name, v, where);
+    return SoundHandle(id);
+}
+
+void Sound::set_listener(const Vec3& position, const Vec3& forward) {
+    SoundState& s = state();
+    s.ear = position;
+    if (forward.length_sq() > 1e-8f) s.facing = forward.normalized();
+    if (s.out) s.out->set_listener(s.ear, s.facing);
+}
+
+Vec3 Sound::listener() { return state().ear; }
+
+void Sound::play_ambience(std::string_view name) {
+    const SoundRecipe* r = find(name);
+    if (!r) {
+        warn_unknown(name);
+        return;
+    }
+    SoundState& s = state();
+    if (s.recording) s.played.push_back(r->name);
+    if (s.ambience == r->name) return;
+    s.ambience = r->name;
+    if (s.out) s.out->play_ambience(s.ambience);
+}
+
+void Sound::stop_ambience() {
+    SoundState& s = state();
+    if (s.ambience.empty()) return;
+    s.ambience.clear();
+    if (s.out) s.out->stop_ambience();
+}
+
+const std::string& Sound::current_ambience() { return state().ambience; }
 
 void Sound::play_music(std::string_view name) {
     const SoundRecipe* r = find(name);
@@ -194,7 +267,9 @@ void Sound::set_output(SoundOutput* out) {
     s.out = out;
     if (!out) return;
     out->set_gain(gain());
+    out->set_listener(s.ear, s.facing);
     if (!s.music.empty()) out->play_music(s.music);
+    if (!s.ambience.empty()) out->play_ambience(s.ambience);
 }
 
 const std::vector<std::string>& Sound::played() { return state().played; }

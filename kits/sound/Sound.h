@@ -1,5 +1,7 @@
-// The sound facility: UI clips and music by name, the master volume and a mute gate.
-// Headless it only records what was played; the desktop program plugs in real output.
+// The sound facility: UI clips, clips heard from a place in the world, music and a looping
+// ambience by name, the master volume and a mute gate. Headless it only records what was
+// played; the desktop program plugs in real output. Playing allocates nothing once the
+// catalogue is loaded: the clips still playing live in a fixed table.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Math.h"
 
 namespace rb {
 
@@ -27,6 +31,8 @@ struct SoundRecipe {
     float attack = 0.005f, decay = 0.05f;  // seconds; with notes, for each note
     float volume = 0.8f;  // 0..1
     float noise = 0;      // 0..1 share of white noise
+    float lowpass = 5000; // Hz: the filter that takes the edge off square, saw and noise
+    float body = 0;       // 0..1: a low thump (a sine at the start frequency, falling fast) under it
     float tempo = 120;    // beats per minute, for notes
     std::vector<SoundNote> notes;  // empty: one tone swept freq_start -> freq_end
 };
@@ -54,6 +60,18 @@ public:
     virtual void stop_music() = 0;
     // Effective gain: master volume, or 0 while muted.
     virtual void set_gain(float gain) = 0;
+    // A clip heard from `where` in the world, relative to the listener (its ear and facing).
+    virtual void play_clip_at(uint32_t handle, const std::string& name, float volume, const Vec3& where) {
+        (void)where;
+        play_clip(handle, name, volume);
+    }
+    virtual void set_listener(const Vec3& position, const Vec3& forward) {
+        (void)position;
+        (void)forward;
+    }
+    // A second loop under the music: the place's own sound (wind, birds, the harbour).
+    virtual void play_ambience(const std::string& name) { (void)name; }
+    virtual void stop_ambience() {}
 };
 
 class Sound {
@@ -61,6 +79,15 @@ public:
     // Plays a UI clip ("Button", "newoksound", ...). An unknown name plays nothing and logs
     // one warning per name.
     static SoundHandle play(std::string_view clip);
+    // A clip heard from `where`: fainter with the listener's distance, panned to its side.
+    // `volume` 0..1 scales it (quieter footsteps, a distant voice).
+    static SoundHandle play_at(std::string_view clip, const Vec3& where, float volume = 1);
+    // Where the player's ears are, and which way they face (the player sets it each frame).
+    static void set_listener(const Vec3& position, const Vec3& forward);
+    static Vec3 listener();
+    static void play_ambience(std::string_view name);  // loops until stopped or replaced
+    static void stop_ambience();
+    static const std::string& current_ambience();
     static void play_music(std::string_view name);  // loops until stopped or replaced
     static void stop_music();
     static const std::string& current_music();

@@ -134,6 +134,10 @@ public:
                 number(v, "volume", 0, 1, false, r.volume);
             } else if (key == "noise") {
                 number(v, "noise", 0, 1, false, r.noise);
+            } else if (key == "lowpass") {
+                number(v, "lowpass", 50, 20000, false, r.lowpass);
+            } else if (key == "body") {
+                number(v, "body", 0, 1, false, r.body);
             } else if (key == "tempo") {
                 number(v, "tempo", 0, k_max_tempo, true, r.tempo);
             } else if (key == "notes") {

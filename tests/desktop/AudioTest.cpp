@@ -126,6 +126,49 @@ TEST_F(DesktopMixer, MusicLoopsUntilStoppedAndTheGainFadesEverything) {
     EXPECT_EQ(peak(render(k_rate / 10)), 0.0f);
 }
 
+TEST_F(DesktopMixer, PlacedClipsFadeWithDistanceAndPanToTheirSide) {
+    out.set_listener({0, 1.7f, 0}, {0, 0, 1});  // facing +Z, so +X is to the right
+    struct Case {
+        Vec3 where;
+        bool louder_right;
+        float min_total, max_total;  // left + right gains
+    };
+    const Case cases[] = {
+        {{0, 1.7f, 2}, false, 1.9f, 2.1f},    // just ahead: centred, full strength
+        {{6, 1.7f, 0}, true, 0.6f, 1.2f},     // to the right at 6 m: half strength
+        {{-6, 1.7f, 0}, false, 0.6f, 1.2f},   // to the left
+        {{0, 1.7f, -2}, false, 1.5f, 1.8f},   // right behind: a little quieter
+        {{0, 1.7f, 100}, false, 0.01f, 0.08f},
+        {{0, 1.7f, 400}, false, 0, 0},        // out of earshot
+    };
+    for (const Case& c : cases) {
+        AudioOut::Pan p = out.pan_for(c.where);
+        float total = p.left + p.right;
+        EXPECT_GE(total, c.min_total) << c.where.x << "," << c.where.z;
+        EXPECT_LE(total, c.max_total) << c.where.x << "," << c.where.z;
+        if (c.louder_right) {
+            EXPECT_GT(p.right, p.left * 2);
+        } else if (c.where.x < 0) {
+            EXPECT_GT(p.left, p.right * 2);
+        }
+    }
+    // Through the mix: a shot to the right is heard in the right channel more.
+    out.play_clip_at(3, "Button", 1, {5, 1.7f, 0});
+    std::vector<float> stereo(button.size() * 2);
+    out.render(stereo.data(), static_cast<int>(button.size()));
+    float l = 0, r = 0;
+    for (size_t i = 0; i < button.size(); ++i) l += std::fabs(stereo[i * 2]), r += std::fabs(stereo[i * 2 + 1]);
+    EXPECT_GT(r, l * 2);
+}
+
+TEST_F(DesktopMixer, AmbienceLoopsUnderTheMusic) {
+    out.play_ambience("Battle");
+    std::vector<float> got = render(battle.size() + 100);
+    for (size_t i = 0; i < 100; i += 7) ASSERT_FLOAT_EQ(got[battle.size() + i], battle[i]);
+    out.stop_ambience();
+    EXPECT_EQ(peak(render(1000)), 0.0f);
+}
+
 TEST_F(DesktopMixer, ManyClipsAtOnceStayInRange) {
     for (uint32_t h = 1; h <= 40; ++h) out.play_clip(h, "Button", 1);  // more than there are voices
     std::vector<float> got = render(button.size());

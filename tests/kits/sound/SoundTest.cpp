@@ -50,7 +50,9 @@ protected:
 TEST_F(SoundKit, CatalogueHasEveryNameTheGameAndShooterPlay) {
     for (const char* name : {"Button", "Button1", "click1", "action", "new_itempickup", "pickupammo", "bombplanted",
                              "bombdef", "typing", "newoksound", "Battle", "gunshot", "reload", "explosion", "death",
-                             "empty"})
+                             "empty", "footstep", "impact_dirt", "impact_metal", "hit_flesh", "enemy_spot",
+                             "enemy_hurt", "hitmarker", "hitmarker_head", "Patrol", "Dusk", "wind_fields",
+                             "wind_desert"})
         EXPECT_TRUE(Sound::knows(name)) << name;
     EXPECT_FALSE(Sound::knows("button")) << "names are case-sensitive";
 
@@ -202,6 +204,44 @@ TEST_F(SoundKit, TheRecordIsKeptOnlyForHeadlessRuns) {
         out.calls.clear();
     }
     Sound::set_output(nullptr);
+}
+
+TEST_F(SoundKit, PlacedClipsReachTheOutputWithTheirPlaceAndTheListener) {
+    struct PlaceSpy : SpyOutput {
+        Vec3 at, ear, facing;
+        void play_clip_at(uint32_t, const std::string& name, float v, const Vec3& where) override {
+            calls.push_back("at " + name + " " + std::to_string(v).substr(0, 4));
+            at = where;
+        }
+        void set_listener(const Vec3& p, const Vec3& f) override { ear = p, facing = f; }
+        void play_ambience(const std::string& name) override { calls.push_back("ambience " + name); }
+        void stop_ambience() override { calls.push_back("stop ambience"); }
+    } spy;
+    Sound::set_listener({1, 2, 3}, {0, 0, 5});
+    Sound::set_output(&spy);  // a late output learns where the ears are
+    EXPECT_EQ(spy.ear, (Vec3{1, 2, 3}));
+    EXPECT_EQ(spy.facing, (Vec3{0, 0, 1}));
+    Sound::play_at("gunshot", {10, 0, 0}, 2.0f);  // clamped
+    EXPECT_EQ(spy.at, (Vec3{10, 0, 0}));
+    Sound::play_ambience("wind_fields");
+    Sound::play_ambience("wind_fields");  // already going: not restarted
+    Sound::stop_ambience();
+    Sound::stop_ambience();
+    Sound::play_at("nothing by that name", {}, 1);
+    EXPECT_EQ(spy.calls, (std::vector<std::string>{"at gunshot 1.00", "ambience wind_fields", "stop ambience"}));
+    EXPECT_EQ(Sound::played(), (std::vector<std::string>{"gunshot", "wind_fields", "wind_fields"}));
+    Sound::set_output(nullptr);
+}
+
+TEST_F(SoundKit, ASteadyFightReusesItsClipSlots) {
+    // Far more clips than the table holds, each still playing: every handle stays valid
+    // until its slot is taken by a newer clip, and the oldest go first.
+    std::vector<SoundHandle> handles;
+    for (int i = 0; i < 200; ++i) handles.push_back(Sound::play_at("gunshot", {0, 0, float(i)}, 0.5f));
+    EXPECT_EQ(handles.back().volume(), 0.5f);
+    EXPECT_EQ(handles.front().volume(), 0.0f);  // its slot went to a later clip
+    handles.back().set_volume(0.25f);
+    EXPECT_EQ(handles.back().volume(), 0.25f);
 }
 
 TEST_F(SoundKit, HandleVolumeIsClampedAndEndsWithTheClip) {
