@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/GraphicsPreset.h"
+#include "engine/scene/Models.h"
 #include "game/missions/MissionCheck.h"
 #include "game/missions/MissionRules.h"
 #include "game/registry/GameComponents.h"
@@ -161,6 +162,7 @@ bool Program::init() {
         return false;
     }
     settings_ = *s;
+    set_model_content(content_.dir());
 
     if (!opt_.data_dir.empty()) {
         data_dir_ = opt_.data_dir;

@@ -128,7 +128,8 @@ Geometry build_primitive(MeshShape shape) {
             break;
         }
         case MeshShape::none:
-        case MeshShape::triangles: break;
+        case MeshShape::triangles:
+        case MeshShape::model: break;
     }
     return std::move(b.g);
 }

@@ -32,6 +32,7 @@ namespace {
 const char* k_lit_vs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_color;  // a model's own colour per face; white for the rest
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal;
@@ -52,6 +53,7 @@ out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_front;  // light on the side the normal faces
 out vec3 v_back;   // and on the other (two-sided meshes)
+out vec3 v_tint;   // the face colour of a model (linear); white for the rest
 vec3 light_for(vec3 n, float ao) {
     vec3 l = mix(u_ground, u_ambient, n.y * 0.5 + 0.5) * ao;
     for (int i = FIRST_DIR; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
@@ -68,6 +70,7 @@ void main() {
 #if SHADOWS > 0
     v_shadow = (u_light_proj * w).xyz;
 #endif
+    v_tint = a_color * a_color;  // the palette is sRGB: to linear, as the output's square root undoes
     gl_Position = u_view_proj * w;
 }
 )";
@@ -77,6 +80,7 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_front;
 in vec3 v_back;
+in vec3 v_tint;
 uniform vec4 u_color;      // linear
 uniform bool u_two_sided;
 uniform vec3 u_eye;
@@ -126,7 +130,7 @@ void main() {
     bool back = u_two_sided && !gl_FrontFacing;
     vec3 light = back ? v_back : v_front;
     vec3 n = normalize(back ? -v_normal : v_normal);
-    vec3 base = u_color.rgb;
+    vec3 base = u_color.rgb * v_tint;
 #if DETAIL > 0
     base *= tint(v_world, n);
 #endif
@@ -350,6 +354,7 @@ void Renderer::shutdown() {
     for (auto& [k, t] : triangles_) release(t.mesh);
     triangles_.clear();
     effects_.shutdown();
+    release_models();
     if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
     if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
@@ -430,6 +435,7 @@ void Renderer::release(GpuMesh& m) {
 
 const Renderer::GpuMesh* Renderer::mesh_for(const GameObject& o) {
     const MeshData& md = *o.mesh;
+    if (md.shape == MeshShape::model) return md.model ? model_mesh(*md.model) : nullptr;
     if (md.shape != MeshShape::triangles) {
         const GpuMesh& m = primitives_[static_cast<int>(md.shape)];
         return m.count ? &m : nullptr;
@@ -759,6 +765,7 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
     glDepthFunc(GL_LESS);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
+    glVertexAttrib3f(2, 1, 1, 1);  // the face colour of meshes without their own
 
     auto draw_list = [&](const std::vector<DrawItem>& items) {
         const GpuMesh* bound = nullptr;

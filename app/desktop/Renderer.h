@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -98,6 +99,9 @@ private:
     GpuMesh upload(const struct Geometry& g);
     static void release(GpuMesh& m);
     const GpuMesh* mesh_for(const GameObject& o);
+    // Models (RendererModels.cpp): one upload per model, shared by every object showing it.
+    const GpuMesh* model_mesh(const ModelMesh& m);
+    void release_models();
     void gather_lights(const Scene& scene);
     const Lit* lit_program(int points);
     bool ensure_shadow_map(int size);
@@ -129,6 +133,12 @@ private:
     size_t text_vbo_capacity_ = 0;
     GpuMesh primitives_[8];
     std::unordered_map<uint64_t, CachedTriangles> triangles_;
+    struct CachedModel {
+        GpuMesh mesh;
+        const void* data = nullptr;  // the corners it was built from
+        size_t size = 0;
+    };
+    std::unordered_map<const ModelMesh*, CachedModel> models_;
     const Scene* cached_scene_ = nullptr;
     uint64_t frame_ = 0;
 

@@ -230,13 +230,24 @@ private:
 // ---------------------------------------------------------------------------------------
 // Per-object data that the renderer, physics and UI layout read
 
-enum class MeshShape { none, box, sphere, capsule, cylinder, plane, cone, triangles };
+enum class MeshShape { none, box, sphere, capsule, cylinder, plane, cone, triangles, model };
+
+// A model's triangles, built once from its parts and shared by every object that shows it.
+// Corners run counter-clockwise seen from outside; each triangle has its own colour.
+struct ModelMesh {
+    std::string name;
+    std::vector<Vec3> corners;   // three per triangle
+    std::vector<Color> colors;   // one per triangle
+    Vec3 min, max;               // bounds
+    size_t triangle_count() const { return colors.size(); }
+};
 
 struct MeshData {
     MeshShape shape = MeshShape::none;
-    Color color;
+    Color color;                    // model: a tint over its own colours
     std::vector<Vec3> vertices;     // triangles only: three per triangle
     bool visible = true;
+    std::shared_ptr<const ModelMesh> model = nullptr;  // model only
 };
 
 enum class ColliderShape { none, box, sphere, capsule, mesh };

@@ -13,6 +13,7 @@
 #include "engine/scene/SceneComponents.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneWire.h"
+#include "engine/scene/Showcase.h"
 #include "engine/ui/Widgets.h"
 
 namespace rb {
@@ -155,6 +156,7 @@ void register_engine_components() {
     ClassRegistry::add<Toggler>("Toggler");
     ClassRegistry::add<TimeControl>("TimeControl");
     ClassRegistry::add<Animation>("Animation");
+    ClassRegistry::add<Showcase>("Showcase");
     register_animation_components();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/ContentYaml.h"
 #include "engine/scene/FieldKinds.h"
+#include "engine/scene/Models.h"
 #include "engine/scene/SceneDesc.h"
 
 namespace rb {
@@ -235,10 +236,24 @@ public:
         // (A yaml-cpp Node assigned to another writes through to the node it refers to:
         // pick the node at construction instead.)
         YAML::Node shape_node = v.IsMap() ? v["shape"] : v;
+        if (v.IsMap() && v["model"] && !shape_node) {
+            std::string name;
+            if (!yaml::scalar_text(v["model"], name)) {
+                error_at(file, v["model"], "model: expected a model name");
+            } else {
+                std::vector<LoadError> model_errors;
+                d.mesh->model = load_model(root_, name, model_errors);
+                d.mesh->shape = MeshShape::model;
+                if (!d.mesh->model) {
+                    error_at(file, v["model"], "model \"" + name + "\" cannot be built");
+                    errors_.insert(errors_.end(), model_errors.begin(), model_errors.end());
+                }
+            }
+        }
         if (v.IsMap()) {
             for (auto kv : v) {
                 std::string k = yaml::key_of(kv.first);
-                if (k == "shape") continue;
+                if (k == "shape" || k == "model") continue;
                 if (k == "color") {
                     if (!yaml::parse_color(kv.second, d.mesh->color)) error_at(file, kv.second, "color: expected [r, g, b] or [r, g, b, a]");
                 } else if (k == "visible") {
@@ -259,8 +274,9 @@ public:
                 }
             }
         }
+        if (d.mesh->shape == MeshShape::model && !shape_node) return;
         if (!shape_node || !yaml::scalar_text(shape_node, shape)) {
-            error_at(file, v, "mesh: expected a shape (box, sphere, capsule, cylinder, plane, cone, triangles)");
+            error_at(file, v, "mesh: expected a shape (box, sphere, capsule, cylinder, plane, cone, triangles) or model: NAME");
             return;
         }
         static const std::pair<const char*, MeshShape> shapes[] = {

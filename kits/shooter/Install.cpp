@@ -9,6 +9,7 @@
 #include "kits/shooter/LevelAudio.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/PlayerInput.h"
+#include "kits/shooter/SoldierRig.h"
 #include "kits/shooter/Weapon.h"
 #include "kits/shooter/WeaponInventory.h"
 
@@ -47,6 +48,7 @@ void register_shooter_components() {
     ClassRegistry::add<Grenade>("Grenade");
     ClassRegistry::add<AmmoDisplay>("AmmoDisplay");
     ClassRegistry::add<LevelAudio>("LevelAudio");
+    ClassRegistry::add<SoldierRig>("SoldierRig");
 }
 
 }  // namespace rb

@@ -99,6 +99,7 @@ std::vector<Vec3> mesh_triangles(const MeshData& mesh) {
     switch (mesh.shape) {
         case MeshShape::none: return v;
         case MeshShape::triangles: return mesh.vertices;
+        case MeshShape::model: return mesh.model ? mesh.model->corners : v;
         case MeshShape::box: {
             for (int axis = 0; axis < 3; ++axis)
                 for (float side : {-0.5f, 0.5f}) {

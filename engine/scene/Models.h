@@ -1,0 +1,49 @@
+// Models from data: content/models/NAME.yaml is a list of parts (the shapes of
+// engine/art/Shapes.h, or other models), merged into one mesh with a colour per part. A scene
+// or prefab object shows one with `mesh: {model: NAME}`; every object showing it shares the
+// one mesh.
+//
+//   format: 1
+//   parts:
+//     - {shape: rounded_box, size: [0.5, 0.6, 0.3], radius: 0.06, segments: 2, color: olive}
+//     - {shape: cylinder, radius: 0.03, height: 0.6, segments: 6, color: gunmetal,
+//        position: [0, 0.1, 0.4], rotation: [90, 0, 0]}
+//     - {shape: extrude, outline: [[0, 0], [0.2, 0], [0.1, 0.2]], depth: 0.05, color: [1, 0, 0]}
+//     - {shape: lathe, profile: [[0, 0], [0.1, 0], [0.05, 0.2], [0, 0.2]], segments: 8}
+//     - {model: Helmet, position: [0, 1.7, 0]}        # another model's parts, placed as one
+//
+// Colours are the palette's names (content/palette.yaml, one palette for everything drawn),
+// [r, g, b] or "#rrggbb". Faults are reported as file:line:column like the scene files'.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/scene/SceneFile.h"
+
+namespace rb {
+
+// The model NAME of a content root, built on first use and kept for the run. Null (with
+// the reasons added to `errors`, on every call) when it cannot be built.
+std::shared_ptr<const ModelMesh> load_model(const ContentRoot& root, const std::string& name,
+                                            std::vector<LoadError>& errors);
+
+// The same, from a model's text (tests, tools); `label` names it in errors. Not kept.
+std::shared_ptr<const ModelMesh> build_model(const ContentRoot& root, const std::string& text, const std::string& label,
+                                             std::vector<LoadError>& errors);
+
+// Every model file of the content root (for --check-content): the errors of all of them.
+std::vector<std::string> model_names(const ContentRoot& root);
+
+// The content folder that components building models at run time read from (set by the
+// program at start), and a model of it by name: null when none is set or the model cannot be
+// built (its faults logged once).
+void set_model_content(const std::filesystem::path& dir);
+std::shared_ptr<const ModelMesh> find_model(const std::string& name);
+
+// A colour of the content root's palette; false when it has no such name.
+bool palette_color(const ContentRoot& root, const std::string& name, Color& out);
+
+}  // namespace rb

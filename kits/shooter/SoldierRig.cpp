@@ -1,0 +1,283 @@
+#include "kits/shooter/SoldierRig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/scene/Models.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/NpcAI.h"
+
+namespace rb {
+
+namespace {
+
+struct Look {
+    const char* headgear;
+    const char* vest;
+    const char* gun;
+};
+
+Look look_of(SoldierVariant v) {
+    switch (v) {
+        case SoldierVariant::heavy: return {"soldier_helmet", "soldier_vest_heavy", "gun_ak47"};
+        case SoldierVariant::sniper: return {"soldier_beret", "soldier_vest", "gun_sniper"};
+        case SoldierVariant::officer: return {"soldier_cap", "soldier_officer_jacket", "gun_mp5"};
+        case SoldierVariant::rifleman: break;
+    }
+    return {"soldier_helmet", "soldier_vest", "gun_m4"};
+}
+
+// Faction colours: the enemies in desert drab, the allies in navy.
+constexpr Color k_enemy_uniform{0.62f, 0.55f, 0.38f, 1}, k_enemy_gear{0.42f, 0.45f, 0.28f, 1};
+constexpr Color k_ally_uniform{0.22f, 0.27f, 0.40f, 1}, k_ally_gear{0.20f, 0.22f, 0.24f, 1};
+
+float approach(float current, float target, float rate, float dt) {
+    return target + (current - target) * std::exp(-rate * dt);
+}
+
+}  // namespace
+
+void SoldierRig::describe(ClassBuilder<SoldierRig>& c) {
+    c.enum_field("variant", &SoldierRig::variant,
+                 {{"rifleman", SoldierVariant::rifleman}, {"heavy", SoldierVariant::heavy},
+                  {"sniper", SoldierVariant::sniper}, {"officer", SoldierVariant::officer}});
+    c.field("uniform", &SoldierRig::uniform);
+    c.field("gear", &SoldierRig::gear);
+    c.field("headgear", &SoldierRig::headgear);
+    c.field("vest", &SoldierRig::vest);
+    c.field("gun", &SoldierRig::gun);
+    c.field("speed", &SoldierRig::speed);
+    c.field("phase", &SoldierRig::phase);
+}
+
+void SoldierRig::start() {
+    if (!build()) return;
+    if (auto* d = get_component<CharacterDamage>()) {
+        last_hp_ = d->hit_points;
+        // The plain boxes of the hit zones give way to the rig; the zones themselves stay.
+        for (const ObjectRef& r : d->ragdoll_bodies)
+            if (GameObject* b = r.get()) {
+                if (b->mesh) b->mesh->visible = false;
+                for (GameObject* c : b->children())
+                    if (c->mesh && c->name() == "Rifle") c->mesh->visible = false;
+                if (b->name() == "Torso") torso_body_ = b;
+            }
+        if (torso_body_) {
+            Transform& root = transform();
+            torso_rest_ = root.inverse_transform_point(torso_body_->transform().position());
+            torso_rest_rot_ = root.rotation().inverse() * torso_body_->transform().rotation();
+        }
+    }
+    if (auto* ai = get_component<NpcAI>()) last_shots_ = ai->shots_fired;
+    last_position_ = transform().position();
+    have_last_ = true;
+    animate(0, 0, false, false, false);
+}
+
+bool SoldierRig::build() {
+    Look look = look_of(variant);
+    auto pick = [](const std::string& name, const char* fallback) { return name.empty() ? std::string(fallback) : name; };
+    bool ally = false;
+    if (auto* ai = get_component<NpcAI>()) ally = ai->faction == Faction::ally;
+    Color cloth = uniform.a > 0 ? uniform : ally ? k_ally_uniform : k_enemy_uniform;
+    Color kit = gear.a > 0 ? gear : ally ? k_ally_gear : k_enemy_gear;
+
+    // Every model first, so that a content folder without them leaves the soldier as it was.
+    struct Part {
+        Bone bone;
+        int parent;  // a bone, or -1: the root
+        const char* name;
+        std::string model;
+        Vec3 at;
+        Color color;
+    };
+    const Color white{};
+    std::vector<Part> parts = {
+        {rig, -1, "Rig", "", {0, 0, 0}, white},
+        {hips, rig, "Hips", "soldier_pelvis", {0, 0.95f, 0}, cloth},
+        {spine, hips, "Spine", "soldier_torso", {0, 0.07f, 0}, cloth},
+        {neck, spine, "Neck", "soldier_head", {0, 0.58f, 0}, white},
+        {shoulder_l, spine, "ShoulderL", "soldier_upper_arm", {-0.27f, 0.48f, 0}, cloth},
+        {elbow_l, shoulder_l, "ElbowL", "soldier_lower_arm", {0, -0.3f, 0}, cloth},
+        {shoulder_r, spine, "ShoulderR", "soldier_upper_arm", {0.27f, 0.48f, 0}, cloth},
+        {elbow_r, shoulder_r, "ElbowR", "soldier_lower_arm", {0, -0.3f, 0}, cloth},
+        {hip_l, hips, "HipL", "soldier_upper_leg", {-0.1f, -0.03f, 0}, cloth},
+        {knee_l, hip_l, "KneeL", "soldier_lower_leg", {0, -0.44f, 0}, cloth},
+        {hip_r, hips, "HipR", "soldier_upper_leg", {0.1f, -0.03f, 0}, cloth},
+        {knee_r, hip_r, "KneeR", "soldier_lower_leg", {0, -0.44f, 0}, cloth},
+        {weapon, spine, "Gun", pick(gun, look.gun), {0.12f, 0.36f, 0.3f}, white},
+    };
+    // Where the other hand holds the gun, ahead of the grip.
+    const std::string& held = parts.back().model;
+    support_ = held == "gun_m1911" ? 0.02f : held == "gun_mp5" ? 0.26f : held == "gun_sniper" ? 0.36f : 0.3f;
+    std::vector<std::shared_ptr<const ModelMesh>> meshes;
+    for (const Part& p : parts) {
+        if (p.model.empty() || p.model == "none") {
+            meshes.push_back(nullptr);
+            continue;
+        }
+        auto m = find_model(p.model);
+        if (!m) return false;
+        meshes.push_back(std::move(m));
+    }
+    std::string extra[2] = {pick(vest, look.vest), pick(headgear, look.headgear)};
+    std::shared_ptr<const ModelMesh> extra_mesh[2];
+    for (int i = 0; i < 2; ++i)
+        if (extra[i] != "none" && !(extra_mesh[i] = find_model(extra[i]))) return false;
+
+    Scene& scene = game_object().scene();
+    // A copy of a soldier that had started brings that one's rig along: it is rebuilt here.
+    for (GameObject* c : game_object().children())
+        if (c->name() == "Rig") scene.destroy(*c);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& p = parts[i];
+        GameObject* parent = p.parent < 0 ? &game_object() : bones_[p.parent];
+        GameObject& o = scene.create_object(p.name, parent);
+        o.transform().set_local_position(p.at);
+        if (meshes[i]) o.mesh = MeshData{MeshShape::model, p.color, {}, true, meshes[i]};
+        bones_[p.bone] = &o;
+    }
+    // The vest over the chest, the headgear on the head: they move with their bone.
+    Bone holder[2] = {spine, neck};
+    const char* names[2] = {"Vest", "Headgear"};
+    for (int i = 0; i < 2; ++i)
+        if (extra_mesh[i]) {
+            GameObject& o = scene.create_object(names[i], bones_[holder[i]]);
+            o.mesh = MeshData{MeshShape::model, kit, {}, true, extra_mesh[i]};
+        }
+    return true;
+}
+
+void SoldierRig::update() {
+    if (!built()) return;
+    float dt = Time::delta_time();
+    auto* d = get_component<CharacterDamage>();
+    if (d && d->ragdoll) {
+        follow_remains();
+        return;
+    }
+    Vec3 p = transform().position();
+    float ground = 0;
+    if (have_last_ && dt > 1e-6f) {
+        Vec3 step = p - last_position_;
+        step.y = 0;
+        ground = step.length() / dt;
+    }
+    last_position_ = p;
+    have_last_ = true;
+    bool aiming = false, fired = false, hit = false;
+    if (auto* ai = get_component<NpcAI>()) {
+        aiming = ai->state == NpcState::alert || ai->state == NpcState::chase;
+        fired = ai->shots_fired != last_shots_;
+        last_shots_ = ai->shots_fired;
+    }
+    if (d) {
+        hit = d->hit_points < last_hp_;
+        last_hp_ = d->hit_points;
+    }
+    animate(dt, ground, aiming, fired, hit);
+}
+
+void SoldierRig::animate(float dt, float ground_speed, bool aiming, bool fired, bool hit) {
+    if (!built()) return;
+    // Ground speed, smoothed so that a frame's jitter does not stutter the stride.
+    speed = approach(speed, std::min(ground_speed, 8.0f), 10, dt);
+    float run = std::clamp((speed - 2.0f) / 2.0f, 0.0f, 1.0f);   // 0 walking, 1 running
+    float move = std::clamp(speed / 1.2f, 0.0f, 1.0f);          // 0 standing, 1 striding
+    // One stride (two steps) covers about 1.5 m walking, 2.4 m running.
+    float stride = 1.5f + 0.9f * run;
+    phase = std::fmod(phase + 2 * k_pi * speed / stride * dt, 2 * k_pi);
+    breath_ = std::fmod(breath_ + dt * 1.6f, 2 * k_pi);
+    if (fired) recoil_ = 1;
+    if (hit) {
+        flinch_ = 1;
+        flinch_side_ = -flinch_side_;
+    }
+    recoil_ = approach(recoil_, 0, 14, dt);
+    flinch_ = approach(flinch_, 0, 6, dt);
+    aim_ = approach(aim_, aiming ? 1.0f : 0.0f, 8, dt);
+
+    float s = std::sin(phase), c = std::cos(phase);
+    float hip_amp = (22 + 14 * run) * move, knee_amp = (35 + 35 * run) * move;
+    auto rot = [](GameObject* b, float x, float y, float z) { b->transform().set_local_rotation(Quat::euler({x, y, z})); };
+    // Legs: forward is a turn about -X; knees bend back most in the middle of the swing.
+    rot(bones_[hip_l], -hip_amp * s, 0, 0);
+    rot(bones_[hip_r], hip_amp * s, 0, 0);
+    rot(bones_[knee_l], 4 + knee_amp * std::max(0.0f, c), 0, 0);
+    rot(bones_[knee_r], 4 + knee_amp * std::max(0.0f, -c), 0, 0);
+    // The body rides up and down with each step and leans into a run.
+    float bob = 0.035f * move * (1 + run) * std::fabs(c);
+    bones_[hips]->transform().set_local_position({0, 0.95f - 0.02f * move - bob, 0});
+    rot(bones_[hips], 0, 6 * move * s, 0);
+    float lean = 4 * move + 10 * run;
+    float breathe = 1.2f * std::sin(breath_) * (1 - move);
+    rot(bones_[spine], lean + breathe - 5 * recoil_ - 14 * flinch_, -6 * move * s + 18 * flinch_ * flinch_side_,
+        4 * flinch_ * flinch_side_);
+    rot(bones_[neck], -lean * 0.6f - 4 * aim_, 0, 0);
+
+    // The gun: at the shoulder when aiming, low across the body otherwise; the stride shakes
+    // it a little and each shot kicks it back. The hands reach for it (grip and fore-end).
+    float low = 1 - aim_, sway = 3 * move * s;
+    Vec3 gun_at{0.12f - 0.05f * low, 0.44f - 0.16f * low + 0.01f * move * c, 0.3f - 0.06f * recoil_};
+    Quat gun_rot = Quat::euler({24 * low - 7 * recoil_ + sway * 0.5f, -12 * low, 0});
+    Transform& g = bones_[weapon]->transform();
+    g.set_local_position(gun_at);
+    g.set_local_rotation(gun_rot);
+    reach(shoulder_r, elbow_r, {0.27f, 0.48f, 0}, gun_at + gun_rot * Vec3{0, -0.05f, -0.01f}, {0.6f, -1, -0.4f});
+    reach(shoulder_l, elbow_l, {-0.27f, 0.48f, 0}, gun_at + gun_rot * Vec3{0, -0.01f, support_}, {-0.6f, -1, -0.2f});
+}
+
+// Two-bone reach: turns the upper arm hanging from `shoulder` (in the spine's space) and bends
+// the elbow so that the hand (0.3 m below the elbow, itself 0.3 m below the shoulder) comes to
+// `target`, the elbow out towards `pole`.
+void SoldierRig::reach(Bone shoulder, Bone elbow, const Vec3& from, const Vec3& target, const Vec3& pole) {
+    constexpr float a = 0.3f, b = 0.3f;
+    Vec3 d = target - from;
+    float dist = std::clamp(d.length(), 0.05f, a + b - 0.001f);
+    Vec3 dn = d.length_sq() > 1e-10f ? d.normalized() : Vec3{0, -1, 0};
+    Vec3 u = pole - dn * dot(pole, dn);
+    u = u.length_sq() > 1e-10f ? u.normalized() : Vec3{0, 0, 1};
+    float cos_a = std::clamp((a * a + dist * dist - b * b) / (2 * a * dist), -1.0f, 1.0f);
+    float sin_a = std::sqrt(1 - cos_a * cos_a);
+    Vec3 d1 = dn * cos_a + u * sin_a;               // along the upper arm
+    Vec3 d2 = (from + dn * dist - (from + d1 * a)).normalized();  // along the forearm
+    Vec3 bend = d2 - d1 * dot(d2, d1);
+    bend = bend.length_sq() > 1e-10f ? bend.normalized() : u;
+    // The arm hangs along its -Y and bends its forearm towards its +Z.
+    bones_[shoulder]->transform().set_local_rotation(Quat::look_rotation(bend, -d1));
+    float elbow_deg = std::acos(std::clamp(dot(d1, d2), -1.0f, 1.0f)) / k_deg2rad;
+    bones_[elbow]->transform().set_local_rotation(Quat::euler({-elbow_deg, 0, 0}));
+}
+
+void SoldierRig::follow_remains() {
+    if (!torso_body_) return;
+    // The rig lies where the torso lies: its standing place mapped onto the fallen body.
+    const Transform& t = torso_body_->transform();
+    Quat r = (t.rotation() * torso_rest_rot_.inverse()).normalized();
+    Transform& rig_t = bones_[rig]->transform();
+    rig_t.set_rotation(r);
+    Vec3 hips_to_torso = torso_rest_;  // in the root's space, standing
+    rig_t.set_position(t.position() - r * hips_to_torso);
+    // Limbs go limp over a moment.
+    limp_ = approach(limp_, 1, 5, Time::delta_time());
+    auto rot = [](GameObject* b, float x, float y, float z) { b->transform().set_local_rotation(Quat::euler({x, y, z})); };
+    float k = limp_;
+    rot(bones_[hip_l], -12 * k, 0, -6 * k);
+    rot(bones_[hip_r], 6 * k, 0, 8 * k);
+    rot(bones_[knee_l], 20 * k, 0, 0);
+    rot(bones_[knee_r], 8 * k, 0, 0);
+    rot(bones_[spine], 0, 0, 0);
+    rot(bones_[neck], 15 * k, 20 * k, 0);
+    rot(bones_[shoulder_l], -20 * k, 0, -50 * k);
+    rot(bones_[elbow_l], -25 * k, 0, 0);
+    rot(bones_[shoulder_r], -10 * k, 0, 60 * k);
+    rot(bones_[elbow_r], -15 * k, 0, 0);
+    bones_[hips]->transform().set_local_position({0, 0.95f, 0});
+    Transform& g = bones_[weapon]->transform();
+    g.set_local_position({0.12f + 0.5f * k, 0.3f - 0.1f * k, 0.3f * (1 - k)});
+    g.set_local_rotation(Quat::euler({-80 * k, 40 * k, 0}));
+}
+
+}  // namespace rb
