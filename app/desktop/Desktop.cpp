@@ -523,6 +523,10 @@ int Desktop::run_script() {
     if (unshown) SDL_GL_SwapWindow(window_);
     program_.shutdown();
     report(stats_, "of the run");
+    char drawn[160];
+    std::snprintf(drawn, sizeof drawn, "the last frame drew %zu triangles in %zu draw calls", renderer_.last_triangles(),
+                  renderer_.last_draw_calls());
+    log_info(drawn);
     return rc;
 }
 

@@ -1,6 +1,8 @@
 // The renderer's models: each ModelMesh is uploaded once, with a face normal and the part's
 // colour at every corner (position, normal, colour), and drawn by every object that shows it.
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 #include "app/desktop/Renderer.h"
 
@@ -12,15 +14,37 @@ const Renderer::GpuMesh* Renderer::model_mesh(const ModelMesh& m) {
     release(c.mesh);
     c.data = m.corners.data();
     c.size = m.corners.size();
+    // Corners that share their place, face and colour are one vertex (a flat quad: four, not six).
+    struct Key {
+        float f[9];
+        bool operator==(const Key& o) const { return std::memcmp(f, o.f, sizeof f) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            uint32_t b[9];
+            std::memcpy(b, k.f, sizeof b);
+            size_t h = 1469598103934665603ull;
+            for (uint32_t x : b) h = (h ^ x) * 1099511628211ull;
+            return h;
+        }
+    };
+    std::unordered_map<Key, uint32_t, Hash> seen;
     std::vector<float> v;
+    std::vector<uint32_t> idx;
     v.reserve(m.corners.size() * 9);
+    idx.reserve(m.corners.size());
     for (size_t t = 0; t < m.triangle_count() && t * 3 + 2 < m.corners.size(); ++t) {
         const Vec3 &a = m.corners[t * 3], &b = m.corners[t * 3 + 1], &d = m.corners[t * 3 + 2];
         Vec3 n = -cross(b - a, d - a);  // the side the corners run counter-clockwise for
         if (n.length_sq() < 1e-20f) continue;
         n = n.normalized();
         const Color& col = m.colors[t];
-        for (const Vec3* p : {&a, &b, &d}) v.insert(v.end(), {p->x, p->y, p->z, n.x, n.y, n.z, col.r, col.g, col.b});
+        for (const Vec3* p : {&a, &b, &d}) {
+            Key k{{p->x, p->y, p->z, n.x, n.y, n.z, col.r, col.g, col.b}};
+            auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(v.size() / 9));
+            if (fresh) v.insert(v.end(), std::begin(k.f), std::end(k.f));
+            idx.push_back(it->second);
+        }
     }
     if (v.empty()) return nullptr;
     GpuMesh g;
@@ -36,9 +60,6 @@ const Renderer::GpuMesh* Renderer::model_mesh(const ModelMesh& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    // Drawn by index like every other mesh: 0, 1, 2, ...
-    std::vector<uint32_t> idx(v.size() / 9);
-    for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint32_t>(i);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);

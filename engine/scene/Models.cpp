@@ -331,7 +331,10 @@ std::vector<std::string> model_names(const ContentRoot& root) {
 
 void set_model_content(const std::filesystem::path& dir) {
     std::lock_guard lock(g_mutex);
-    g_content.emplace(dir);
+    if (dir.empty())
+        g_content.reset();
+    else
+        g_content.emplace(dir);
 }
 
 std::shared_ptr<const ModelMesh> find_model(const std::string& name) {
@@ -343,6 +346,10 @@ std::shared_ptr<const ModelMesh> find_model(const std::string& name) {
         auto it = g_models.find((root->dir() / "models" / (name + ".yaml")).string());
         if (it != g_models.end()) return it->second.mesh;
     }
+    // A content folder without this model (a test fixture, a stripped-down build) is not at
+    // fault: the caller keeps its plain look.
+    std::error_code ec;
+    if (!std::filesystem::exists(root->dir() / "models" / (name + ".yaml"), ec)) return nullptr;
     std::vector<LoadError> errors;
     auto m = load_model(*root, name, errors);
     for (auto& e : errors) log_error(e.str());  // the first time only: later calls hit the cache above

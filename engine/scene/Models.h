@@ -38,8 +38,8 @@ std::shared_ptr<const ModelMesh> build_model(const ContentRoot& root, const std:
 std::vector<std::string> model_names(const ContentRoot& root);
 
 // The content folder that components building models at run time read from (set by the
-// program at start), and a model of it by name: null when none is set or the model cannot be
-// built (its faults logged once).
+// program at start), and a model of it by name: null when none is set, the folder has no such
+// model, or it cannot be built (its faults logged once). An empty path sets none.
 void set_model_content(const std::filesystem::path& dir);
 std::shared_ptr<const ModelMesh> find_model(const std::string& name);
 

@@ -10,6 +10,7 @@
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/PlayerInput.h"
 #include "kits/shooter/SoldierRig.h"
+#include "kits/shooter/ViewModel.h"
 #include "kits/shooter/Weapon.h"
 #include "kits/shooter/WeaponInventory.h"
 
@@ -49,6 +50,7 @@ void register_shooter_components() {
     ClassRegistry::add<AmmoDisplay>("AmmoDisplay");
     ClassRegistry::add<LevelAudio>("LevelAudio");
     ClassRegistry::add<SoldierRig>("SoldierRig");
+    ClassRegistry::add<ViewModel>("ViewModel");
 }
 
 }  // namespace rb

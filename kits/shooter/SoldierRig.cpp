@@ -139,6 +139,14 @@ bool SoldierRig::build() {
         if (meshes[i]) o.mesh = MeshData{MeshShape::model, p.color, {}, true, meshes[i]};
         bones_[p.bone] = &o;
     }
+    // The muzzle flash at the end of the gun, shown for a moment at each shot.
+    if (meshes.back()) {
+        if (auto f = find_model("muzzle_flash")) {
+            flash_ = &scene.create_object("MuzzleFlash", bones_[weapon]);
+            flash_->transform().set_local_position({0, 0.05f, meshes.back()->max.z});
+            flash_->mesh = MeshData{MeshShape::model, Color{4.0f, 3.2f, 1.6f, 1}, {}, false, f};
+        }
+    }
     // The vest over the chest, the headgear on the head: they move with their bone.
     Bone holder[2] = {spine, neck};
     const char* names[2] = {"Vest", "Headgear"};
@@ -191,6 +199,10 @@ void SoldierRig::animate(float dt, float ground_speed, bool aiming, bool fired, 
     phase = std::fmod(phase + 2 * k_pi * speed / stride * dt, 2 * k_pi);
     breath_ = std::fmod(breath_ + dt * 1.6f, 2 * k_pi);
     if (fired) recoil_ = 1;
+    if (flash_) {
+        flash_left_ = fired ? 0.05f : std::max(0.0f, flash_left_ - dt);
+        flash_->mesh->visible = flash_left_ > 0;
+    }
     if (hit) {
         flinch_ = 1;
         flinch_side_ = -flinch_side_;
@@ -252,6 +264,7 @@ void SoldierRig::reach(Bone shoulder, Bone elbow, const Vec3& from, const Vec3& 
 }
 
 void SoldierRig::follow_remains() {
+    if (flash_) flash_->mesh->visible = false;
     if (!torso_body_) return;
     // The rig lies where the torso lies: its standing place mapped onto the fallen body.
     const Transform& t = torso_body_->transform();

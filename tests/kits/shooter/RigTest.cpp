@@ -1,0 +1,215 @@
+// The drawn soldier (SoldierRig) and the first-person gun's motion (ViewModel): built from the
+// shipped models, driven by what the character and the player do, changing none of it.
+#include "ShooterFixture.h"
+
+#include "engine/scene/Models.h"
+#include "kits/shooter/SoldierRig.h"
+#include "kits/shooter/ViewModel.h"
+
+namespace rb::test {
+namespace {
+
+class Rig : public ShooterTest {
+protected:
+    void SetUp() override {
+        ShooterTest::SetUp();
+        set_model_content(content_dir());
+    }
+    void TearDown() override {
+        set_model_content("");
+        ShooterTest::TearDown();
+    }
+    static std::string soldier(const std::string& name, const std::string& at, const std::string& extra = "") {
+        return "  - prefab: EnemySoldier\n    name: " + name + "\n    position: " + at +
+               "\n    rotation: [0, 180, 0]\n    components:\n      - {class: NpcAI, damage: 0, sight_range: 0, hearing_range: 0}\n" +
+               extra;
+    }
+    static Vec3 at(SoldierRig& r, SoldierRig::Bone b) { return r.bone(b)->transform().position(); }
+};
+
+TEST_F(Rig, BuildsTheJointedBodyOverUnchangedHitZones) {
+    arena(soldier("A", "[0, 0, 5]") + soldier("H", "[3, 0, 5]", "      - {class: SoldierRig, variant: heavy}\n") +
+          "  - prefab: Companion\n    name: C\n    position: [-3, 0, 5]\n");
+    frames(1);
+    auto& rig = on<SoldierRig>("/A");
+    ASSERT_TRUE(rig.built());
+    for (int b = 0; b < SoldierRig::bone_count; ++b) EXPECT_NE(rig.bone(static_cast<SoldierRig::Bone>(b)), nullptr) << b;
+    // The boxes give way to the models; the hit zones keep their colliders and places.
+    GameObject* torso = object("/A/Torso");
+    ASSERT_TRUE(torso && torso->mesh && torso->collider);
+    EXPECT_FALSE(torso->mesh->visible);
+    EXPECT_EQ(torso->collider->shape, ColliderShape::box);
+    EXPECT_NEAR(torso->transform().position().y, 1.2f, 1e-3);
+    // Standing: feet on the ground, the head at a man's height.
+    EXPECT_NEAR(at(rig, SoldierRig::knee_l).y - 0.42f, 0.06f, 0.05f);
+    EXPECT_NEAR(at(rig, SoldierRig::neck).y, 1.6f, 0.05f);
+    // Variants and factions: the heavy's armour, the companion's navy uniform.
+    auto model_under = [](GameObject* bone, const char* child) -> std::string {
+        for (GameObject* c : bone->children())
+            if (c->name() == child && c->mesh && c->mesh->model) return c->mesh->model->name;
+        return "";
+    };
+    EXPECT_EQ(model_under(rig.bone(SoldierRig::spine), "Vest"), "soldier_vest");
+    EXPECT_EQ(model_under(on<SoldierRig>("/H").bone(SoldierRig::spine), "Vest"), "soldier_vest_heavy");
+    EXPECT_EQ(on<SoldierRig>("/H").bone(SoldierRig::weapon)->mesh->model->name, "gun_ak47");
+    Color cloth = on<SoldierRig>("/C").bone(SoldierRig::spine)->mesh->color;
+    EXPECT_GT(cloth.b, cloth.r) << "the allies wear navy";
+}
+
+TEST_F(Rig, StrideFollowsGroundSpeedAndShotsAndHitsShowOnTheBody) {
+    arena(soldier("A", "[0, 0, 5]"));
+    frames(1);
+    auto& rig = on<SoldierRig>("/A");
+    ASSERT_TRUE(rig.built());
+    auto swing = [&](float speed) {
+        // The widest the thighs open over two seconds at that speed, and the stride's phase.
+        float widest = 0, turned = 0;
+        float last = rig.phase;
+        for (int i = 0; i < 120; ++i) {
+            rig.animate(1.0f / 60, speed, false, false, false);
+            Vec3 l = rig.bone(SoldierRig::knee_l)->transform().position(), r = rig.bone(SoldierRig::knee_r)->transform().position();
+            widest = std::max(widest, std::fabs(l.z - r.z));
+            float d = rig.phase - last;
+            turned += d < 0 ? d + 2 * k_pi : d;
+            last = rig.phase;
+        }
+        return std::pair{widest, turned};
+    };
+    auto [still, still_turn] = swing(0);
+    auto [walk, walk_turn] = swing(1.8f);
+    auto [run, run_turn] = swing(4.0f);
+    EXPECT_LT(still, 0.02f) << "standing still, the legs stay together";
+    EXPECT_GT(walk, 0.2f);
+    EXPECT_GT(run, walk) << "a run strides wider";
+    EXPECT_NEAR(still_turn, 0, 0.3f);
+    EXPECT_GT(run_turn, walk_turn * 1.4f) << "faster feet at a run";
+    EXPECT_LT(run_turn, walk_turn * 2.2f / 1.0f);
+
+    // A shot kicks the gun back; a hit turns the chest; both settle.
+    for (int i = 0; i < 60; ++i) rig.animate(1.0f / 60, 0, true, false, false);
+    float rest_z = rig.bone(SoldierRig::weapon)->transform().local_position().z;
+    Quat rest_chest = rig.bone(SoldierRig::spine)->transform().local_rotation();
+    rig.animate(1.0f / 60, 0, true, true, true);
+    EXPECT_LT(rig.bone(SoldierRig::weapon)->transform().local_position().z, rest_z - 0.03f);
+    EXPECT_GT(angle_between(rig.bone(SoldierRig::spine)->transform().local_rotation(), rest_chest), 8.0f);
+    for (int i = 0; i < 60; ++i) rig.animate(1.0f / 60, 0, true, false, false);
+    EXPECT_NEAR(rig.bone(SoldierRig::weapon)->transform().local_position().z, rest_z, 0.005f);
+    EXPECT_LT(angle_between(rig.bone(SoldierRig::spine)->transform().local_rotation(), rest_chest), 3.0f) << "back to breathing";
+}
+
+TEST_F(Rig, TheHandsHoldTheGun) {
+    arena(soldier("A", "[0, 0, 5]"));
+    frames(1);
+    auto& rig = on<SoldierRig>("/A");
+    ASSERT_TRUE(rig.built());
+    for (bool aiming : {false, true}) {
+        for (int i = 0; i < 60; ++i) rig.animate(1.0f / 60, 0, aiming, false, false);
+        // The right hand (0.3 m down the forearm) at the grip, just below the gun's origin.
+        Transform& elbow = rig.bone(SoldierRig::elbow_r)->transform();
+        Vec3 hand = elbow.transform_point({0, -0.3f, 0});
+        Vec3 grip = rig.bone(SoldierRig::weapon)->transform().transform_point({0, -0.05f, -0.01f});
+        EXPECT_LT(distance(hand, grip), 0.03f) << (aiming ? "aiming" : "at ease");
+    }
+}
+
+// A ragdoll death: the body falls and lies as one piece, wherever its torso comes to rest.
+TEST_F(Rig, TheFallenBodyStaysTogetherOnItsTorso) {
+    arena(soldier("A", "[0, 0, 5]"));
+    frames(1);
+    auto& rig = on<SoldierRig>("/A");
+    ASSERT_TRUE(rig.built());
+    float neck_to_spine = distance(at(rig, SoldierRig::neck), at(rig, SoldierRig::spine));
+    DamageInfo d;
+    d.amount = 500;
+    d.direction = {0, 0, 1};
+    d.force = 40;
+    on<CharacterDamage>("/A").apply_damage(d);
+    ASSERT_TRUE(on<CharacterDamage>("/A").ragdoll);
+    seconds(4);
+    GameObject* torso = object("/A/Torso");
+    ASSERT_TRUE(torso);
+    EXPECT_LT(torso->transform().position().y, 0.8f) << "the torso fell";
+    // The rig's chest sits where the torso body lies, and the head is still on it.
+    Vec3 chest = rig.bone(SoldierRig::spine)->transform().transform_point({0, 0.18f, 0});
+    EXPECT_LT(distance(chest, torso->transform().position()), 0.1f);
+    EXPECT_NEAR(distance(at(rig, SoldierRig::neck), at(rig, SoldierRig::spine)), neck_to_spine, 1e-3);
+    EXPECT_LT(at(rig, SoldierRig::neck).y, 0.8f) << "the head lies with the body";
+}
+
+TEST_F(Rig, WithoutModelsTheSoldierKeepsItsBoxes) {
+    set_model_content("");
+    arena(soldier("A", "[0, 0, 5]"));
+    frames(2);
+    EXPECT_FALSE(on<SoldierRig>("/A").built());
+    EXPECT_TRUE(object("/A/Torso")->mesh->visible);
+}
+
+class Hands : public Rig {
+protected:
+    ViewModel& view() {
+        arena("  - prefab: Player\n    name: Player\n    position: [0, 0, 0]\n    components:\n"
+              "      - {class: WeaponInventory, starting_weapons: [2], first_weapon: 2}\n");
+        frames(30);
+        return on<ViewModel>("/Player/MainCamera/Weapons");
+    }
+};
+
+TEST_F(Hands, BobSwayRecoilReloadAndSights) {
+    ViewModel& vm = view();
+    Transform& t = vm.transform();
+    auto spread_over = [&](float speed) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < 120; ++i) {
+            vm.animate(1.0f / 60, speed, false, false, false, 0, 0);
+            lo = std::min(lo, t.local_position().x);
+            hi = std::max(hi, t.local_position().x);
+        }
+        return hi - lo;
+    };
+    EXPECT_LT(spread_over(0), 0.001f) << "standing still, no bob";
+    EXPECT_GT(spread_over(4.2f), 0.015f) << "walking rocks the gun";
+    // A turn of the view: the gun trails it, then settles.
+    for (int i = 0; i < 60; ++i) vm.animate(1.0f / 60, 0, false, false, false, 0, 0);
+    Vec3 rest = t.local_position();
+    vm.animate(1.0f / 60, 0, false, false, false, 10, 0);
+    EXPECT_LT(t.local_position().x, rest.x - 0.01f);
+    // A shot: kicked back, the flash on for a moment, then gone.
+    for (int i = 0; i < 60; ++i) vm.animate(1.0f / 60, 0, false, false, false, 0, 0);
+    vm.animate(1.0f / 60, 0, false, false, true, 0, 0);
+    EXPECT_LT(t.local_position().z, rest.z - 0.03f);
+    ASSERT_TRUE(vm.flash());
+    EXPECT_TRUE(vm.flash()->mesh->visible);
+    for (int i = 0; i < 6; ++i) vm.animate(1.0f / 60, 0, false, false, false, 0, 0);
+    EXPECT_FALSE(vm.flash()->mesh->visible);
+    // Reloading dips the gun; at the sights the gun in hand comes to the middle of the view.
+    for (int i = 0; i < 60; ++i) vm.animate(1.0f / 60, 0, false, true, false, 0, 0);
+    EXPECT_LT(t.local_position().y, rest.y - 0.08f);
+    for (int i = 0; i < 60; ++i) vm.animate(1.0f / 60, 0, true, false, false, 0, 0);
+    Vec3 gun = object("/Player/MainCamera/Weapons/M4Rifle")->transform().position();
+    Transform& cam = object("/Player/MainCamera")->transform();
+    Vec3 local = cam.inverse_transform_point(gun);
+    EXPECT_NEAR(local.x, 0, 0.005f);
+    EXPECT_NEAR(vm.aim, 1, 0.01f);
+}
+
+TEST_F(Hands, AShotOfTheGunInHandShowsItsFlashAndTracer) {
+    ViewModel& vm = view();
+    auto& inv = on<WeaponInventory>("/Player");
+    ASSERT_EQ(inv.current_slot, 2);
+    Weapon* w = inv.current_weapon();
+    ASSERT_TRUE(w && w->trigger(true));
+    frames(1);
+    ASSERT_TRUE(vm.flash() && vm.tracer());
+    EXPECT_TRUE(vm.flash()->mesh->visible);
+    EXPECT_TRUE(vm.tracer()->mesh->visible);
+    Vec3 eye = object("/Player/MainCamera")->transform().position();
+    Vec3 fwd = object("/Player/MainCamera")->transform().forward();
+    Vec3 streak = vm.tracer()->transform().position() - eye;
+    EXPECT_GT(dot(streak.normalized(), fwd), 0.95f) << "the tracer flies along the view";
+    seconds(0.5);
+    EXPECT_FALSE(vm.flash()->mesh->visible);
+    EXPECT_FALSE(vm.tracer()->mesh->visible);
+}
+
+}  // namespace
+}  // namespace rb::test
