@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "bench/common/ShooterBench.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Models.h"
-#include "engine/scene/SceneFile.h"
-#include "kits/registry/KitComponents.h"
 #include "kits/shooter/SoldierRig.h"
-#include "kits/sound/Sound.h"
 
 #ifndef RB_CONTENT_DIR
 #define RB_CONTENT_DIR "content"
@@ -24,30 +20,16 @@ using namespace rb;
 
 void BM_AnimateSoldiers(benchmark::State& state) {
     const int soldiers = static_cast<int>(state.range(0));
-    Log::set_echo(false);
-    Engine::get().reset();
-    Time::reset();
-    Physics::reset();
-    register_engine_components();
-    register_kit_components();
-    KitSetup setup;
-    setup.content_dir = RB_CONTENT_DIR;
-    install_physics(setup);
-    install_shooter_kit(setup);
+    bench::start_shooter_kit(RB_CONTENT_DIR);
     set_model_content(RB_CONTENT_DIR);
     std::string y = "format: 1\nobjects:\n";
     for (int i = 0; i < soldiers; ++i)
         y += "  - prefab: EnemySoldier\n    name: S" + std::to_string(i) + "\n    position: [" + std::to_string(i % 20 * 2) +
              ", 0, " + std::to_string(i / 20 * 2) + "]\n    components:\n      - {class: NpcAI, sight_range: 0, hearing_range: 0}\n";
-    SceneBuild build(ContentRoot(RB_CONTENT_DIR), "Rigs", y, "rigs.yaml");
-    while (!build.step(1 << 20)) {
-    }
-    auto scene = build.take();
-    if (!scene) {
+    if (!bench::run_scene(RB_CONTENT_DIR, "Rigs", y)) {
         state.SkipWithError("the scene did not build");
         return;
     }
-    Engine::get().set_scene(std::move(scene));
     Engine::get().step(1.0 / 60);
     std::vector<SoldierRig*> rigs;
     Engine::get().scene()->for_each_object([&](GameObject& o) {

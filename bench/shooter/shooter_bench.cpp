@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/common/ShooterBench.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -57,28 +58,14 @@ std::string fight_scene(int enemies) {
 
 void BM_FirefightFrame(benchmark::State& state) {
     const int enemies = static_cast<int>(state.range(0));
-    Log::set_echo(false);
-    Engine::get().reset();
-    Time::reset();
-    Physics::reset();
-    register_engine_components();
-    register_kit_components();
-    KitSetup setup;
-    setup.content_dir = RB_CONTENT_DIR;
-    install_physics(setup);
-    install_shooter_kit(setup);
+    bench::start_shooter_kit(RB_CONTENT_DIR);
     Sound::load_catalogue(std::string(RB_CONTENT_DIR) + "/sounds.yaml");
     Random::seed(1);
 
-    SceneBuild build(ContentRoot(RB_CONTENT_DIR), "Fight", fight_scene(enemies), "fight.yaml");
-    while (!build.step(1 << 20)) {
-    }
-    auto scene = build.take();
-    if (!scene) {
+    if (!bench::run_scene(RB_CONTENT_DIR, "Fight", fight_scene(enemies))) {
         state.SkipWithError("the fight scene did not build");
         return;
     }
-    Engine::get().set_scene(std::move(scene));
     Scene& s = *Engine::get().scene();
     auto* player = s.find_path("/Player")->get_component<FpsPlayer>();
     auto* input = s.find_path("/Player")->get_component<PlayerInput>();
