@@ -115,29 +115,9 @@ public:
     rb::Sequence delayshowweapon();
     rb::Sequence loadingcoruotine();
 
-    // Objective messages and dialog: ObjectiveNText shows Objective<N>_Text.
+    // Objective messages and dialog. The scenes call Objective1Text ... Objective21Text: each
+    // is this one operation for its number, and shows Objective<N>_Text.
     void show_objective(int32_t n);
-    void Objective1Text() { show_objective(1); }
-    void Objective2Text() { show_objective(2); }
-    void Objective3Text() { show_objective(3); }
-    void Objective4Text() { show_objective(4); }
-    void Objective5Text() { show_objective(5); }
-    void Objective6Text() { show_objective(6); }
-    void Objective7Text() { show_objective(7); }
-    void Objective8Text() { show_objective(8); }
-    void Objective9Text() { show_objective(9); }
-    void Objective10Text() { show_objective(10); }
-    void Objective11Text() { show_objective(11); }
-    void Objective12Text() { show_objective(12); }
-    void Objective13Text() { show_objective(13); }
-    void Objective14Text() { show_objective(14); }
-    void Objective15Text() { show_objective(15); }
-    void Objective16Text() { show_objective(16); }
-    void Objective17Text() { show_objective(17); }
-    void Objective18Text() { show_objective(18); }
-    void Objective19Text() { show_objective(19); }
-    void Objective20Text() { show_objective(20); }
-    void Objective21Text() { show_objective(21); }
     void show_objectivedailoug();
     void hide_objectivedailoug();
     rb::Sequence waitObjective();
