@@ -61,6 +61,11 @@ Options parse_options(int argc, char** argv) {
         else if (a == "--check-content") o.check_content = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--script") { if (auto v = value("a scenario file")) o.script = v; }
+        else if (a == "--record") { if (auto v = value("a file")) o.record = v; }
+        else if (a == "--replay") { if (auto v = value("a recording")) o.replay = v; }
+        else if (a == "--hash") o.hash = true;
+        else if (a == "--desktop") o.desktop = true;
+        else if (a == "--bot") { if (auto v = value("a level number, all or survival:N")) o.bot = v; }
         else if (a == "--data-dir") { if (auto v = value("a folder")) o.data_dir = v; }
         else if (a == "--content") { if (auto v = value("a folder")) o.content_dir = v; }
         else if (a == "--seed") {
@@ -100,6 +105,19 @@ Options parse_options(int argc, char** argv) {
         } else o.errors.push_back("unknown option " + a);
     }
     if (!o.script.empty() && !o.screenshot.empty()) o.errors.push_back("--screenshot cannot go with --script (use its screenshot command)");
+    if (!o.replay.empty()) {
+        if (!o.record.empty() || !o.script.empty() || !o.bot.empty())
+            o.errors.push_back("--replay plays a recording alone (no --record, --script or --bot)");
+        if (o.seed) o.errors.push_back("--replay takes its seed from the recording");
+        if (o.desktop && o.headless) o.errors.push_back("--replay --desktop needs a window (no --headless)");
+        o.headless = !o.desktop;
+    } else if (o.desktop) {
+        o.errors.push_back("--desktop goes with --replay");
+    }
+    if (!o.record.empty() && !o.script.empty())
+        o.errors.push_back("--record records play, not a scenario's commands (no --script)");
+    if (!o.bot.empty() && !o.headless) o.errors.push_back("--bot needs --headless");
+    if (!o.bot.empty() && !o.script.empty()) o.errors.push_back("--bot and --script do not go together");
     return o;
 }
 
@@ -118,6 +136,12 @@ void print_help() {
         "  --seed N              seed the random generator (runs with the same seed repeat exactly)\n"
         "  --content DIR         read scenes and settings from DIR (default: the built-in content)\n"
         "  --check-content       load every scene of the build and report every error found\n"
+        "  --record FILE         write the run's inputs to FILE (seed, build, content, store, frames)\n"
+        "  --replay FILE         play a recording back exactly, without other input (headless;\n"
+        "                        with --desktop in a window)\n"
+        "  --hash                print the state hash every 600 frames and at each scene's end\n"
+        "  --bot TARGET          with --headless: a bot plays TARGET (a level number, all or\n"
+        "                        survival:N for N waves) from the main menu; its run is recorded\n"
         "  --fullscreen          start in fullscreen (F11 toggles)\n"
         "  --size WxH            window size (default 1280x720)\n"
         "  --touch               show the on-screen touch controls\n"
@@ -166,8 +190,8 @@ bool Program::init() {
 
     if (!opt_.data_dir.empty()) {
         data_dir_ = opt_.data_dir;
-    } else if (opt_.headless) {
-        // Headless runs never touch the player's saves.
+    } else if (opt_.headless || !opt_.replay.empty()) {
+        // Headless runs and replays never touch the player's saves.
         std::string tmpl = (std::filesystem::temp_directory_path() / "ridgeback-XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');

@@ -25,6 +25,11 @@ struct Options {
     std::string content_dir;
     std::optional<uint64_t> seed;
     int frames = -1;            // headless without a script: how many frames to run (-1: until quit)
+    std::string record;         // write the run's inputs here
+    std::string replay;         // play this recording instead of any input
+    bool hash = false;          // print state hashes
+    std::string bot;            // with --headless: the bot plays this target
+    bool desktop = false;       // with --replay: watch it in a window
     // Desktop options
     bool fullscreen = false;
     int width = 1280, height = 720;

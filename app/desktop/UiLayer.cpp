@@ -241,7 +241,7 @@ void UiLayer::end_edit() {
     focused_ = ObjectRef{};
     SDL_StopTextInput();
     if (!o) return;
-    if (auto* f = live<InputField>(*o)) Scene::guarded(f, "on_end_edit", [&] { f->on_end_edit.raise(); });
+    if (auto* f = live<InputField>(*o)) Scene::guarded(f, "on_end_edit", [&] { f->end_edit(); });
 }
 
 void UiLayer::forget() {

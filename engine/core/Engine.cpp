@@ -87,7 +87,7 @@ void Time::reset() { clock() = Clock{}; }
 
 namespace {
 std::mt19937_64& rng() {
-    static std::mt19937_64 g(12345);
+    static std::mt19937_64 g(Random::k_default_seed);
     return g;
 }
 }  // namespace
@@ -132,6 +132,7 @@ Scene& Engine::require_scene() const {
 }
 
 void Engine::set_scene(std::unique_ptr<Scene> next) {
+    GameCode busy(in_step_);
     for (auto& f : on_scene_change) f();
     if (scene_) {
         for (System* s : systems_) s->scene_ending(*scene_);
@@ -149,6 +150,7 @@ void Engine::set_scene(std::unique_ptr<Scene> next) {
 void Engine::request_scene(std::string name) { pending_scene_ = std::move(name); }
 
 std::unique_ptr<Scene> Engine::build_scene(const std::string& name) const {
+    GameCode busy(in_step_);
     if (!scene_factory) {
         log_error("cannot load scene \"" + name + "\": no scene source");
         return nullptr;
@@ -178,6 +180,7 @@ void Engine::remove_system(System* s) {
 uint64_t Engine::frames() const { return Time::frame_count(); }
 
 void Engine::step(double real_dt) {
+    GameCode busy(in_step_);
     Time::advance(real_dt);
     for (System* s : systems_) s->begin_frame();
     if (Scene* sc = scene_.get()) {

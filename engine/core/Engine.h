@@ -42,6 +42,7 @@ private:
 // One seeded generator per run, so headless runs repeat exactly.
 class Random {
 public:
+    static constexpr uint64_t k_default_seed = 12345;  // a run without --seed
     static void seed(uint64_t s);
     static int range(int min_inclusive, int max_exclusive);  // min when the range is empty
     static float range(float min_inclusive, float max_inclusive);
@@ -90,6 +91,9 @@ public:
     // One frame of real_dt seconds of real time.
     void step(double real_dt);
     uint64_t frames() const;
+    // True while step(), set_scene() or build_scene() runs: what happens then is the game's
+    // own doing, not outside input.
+    bool in_step() const { return in_step_ > 0; }
 
     // Callbacks the program hooks (flush the store at scene changes and at quit).
     std::vector<std::function<void()>> on_scene_change;
@@ -114,6 +118,12 @@ private:
     std::vector<System*> systems_;
     double physics_accumulator_ = 0;
     bool quit_requested_ = false;
+    mutable int in_step_ = 0;
+    struct GameCode {
+        int& depth;
+        explicit GameCode(int& d) : depth(d) { ++depth; }
+        ~GameCode() { --depth; }
+    };
     Gui* gui_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -485,6 +487,14 @@ PrefsStore::Value& PrefsStore::slot(std::string_view key) {
         dirty_.push_back(&*it);
     }
     return it->second;
+}
+
+std::vector<PrefsStore::Entry> PrefsStore::entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (auto& [key, v] : values_) out.push_back({key, v.kind == Kind::text, v.ival, v.sval});
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
 }
 
 int32_t PrefsStore::get_int(std::string_view key, int32_t def) const {

@@ -43,6 +43,16 @@ public:
     void set_string(std::string_view key, std::string_view value);
     bool has_key(std::string_view key) const;
 
+    // Every key with its value, in key order: what a recording starts from and what a state
+    // hash covers.
+    struct Entry {
+        std::string key;
+        bool text = false;
+        int32_t ival = 0;
+        std::string sval;
+    };
+    std::vector<Entry> entries() const;
+
     // Commits every key changed since the last save in one transaction; no-op when nothing
     // changed. On failure the changes stay pending and the next save() tries again.
     void save();

@@ -1,6 +1,13 @@
 #include "engine/ui/Widgets.h"
 
+#include "engine/core/Engine.h"
+
 namespace rb {
+
+bool WidgetInput::let(Component& c, Kind k, float value, const std::string& text) {
+    if (!outside || Engine::get().in_step()) return true;
+    return outside(c, k, value, text);
+}
 
 void Text::describe(ClassBuilder<Text>& c) {
     c.field("text", &Text::text)
@@ -24,6 +31,7 @@ void Image::describe(ClassBuilder<Image>& c) {
 
 bool Button::click() {
     if (!is_active_and_enabled() || !interactable) return false;
+    if (!WidgetInput::let(*this, WidgetInput::click)) return false;
     on_click.raise();
     return true;
 }
@@ -43,6 +51,7 @@ void Button::describe(ClassBuilder<Button>& c) {
 void Slider::set_value(float v) {
     v = clampf(v, min_value, max_value);
     if (v == value) return;
+    if (!WidgetInput::let(*this, WidgetInput::slider, v)) return;
     value = v;
     on_value_changed.raise();
 }
@@ -57,6 +66,7 @@ void Slider::describe(ClassBuilder<Slider>& c) {
 
 void Toggle::set_is_on(bool on) {
     if (on == is_on) return;
+    if (!WidgetInput::let(*this, WidgetInput::toggle, on ? 1.0f : 0.0f)) return;
     is_on = on;
     on_value_changed.raise();
 }
@@ -69,7 +79,13 @@ void Toggle::describe(ClassBuilder<Toggle>& c) {
 
 void InputField::set_text(std::string t) {
     if (character_limit > 0 && t.size() > static_cast<size_t>(character_limit)) t.resize(character_limit);
+    if (!WidgetInput::let(*this, WidgetInput::text, 0, t)) return;
     text = std::move(t);
+}
+
+void InputField::end_edit() {
+    if (!WidgetInput::let(*this, WidgetInput::end_edit)) return;
+    on_end_edit.raise();
 }
 
 void InputField::describe(ClassBuilder<InputField>& c) {

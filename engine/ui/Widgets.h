@@ -2,6 +2,7 @@
 // them from their object's rect (a 1280x720 reference canvas) and feeds pointer input back.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -36,6 +37,16 @@ public:
     std::string icon;           // a named built-in icon, drawn over the colour
     float fill_amount = 1.0f;   // 0..1, for gauges
     static void describe(ClassBuilder<Image>& c);
+};
+
+// Input that reaches a widget from outside the frame (the desktop's pointer and keyboard, a
+// test's click, the bot). The run's journal sets `outside` to record it; while a recording is
+// replayed it refuses every source but the replay itself. Returns whether the input may land.
+struct WidgetInput {
+    enum Kind { click, slider, toggle, text, end_edit };
+    static inline std::function<bool(Component&, Kind, float, const std::string&)> outside;
+    // True when `c` may take input of this kind now (always inside a frame).
+    static bool let(Component& c, Kind k, float value = 0, const std::string& text = {});
 };
 
 class Button : public Component {
@@ -80,6 +91,7 @@ public:
     bool interactable = true;
     Event on_end_edit;
     void set_text(std::string t);
+    void end_edit();  // raises on_end_edit
     static void describe(ClassBuilder<InputField>& c);
 };
 

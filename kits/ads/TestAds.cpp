@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "kits/ads/TestProvider.h"
+#include "kits/touch/Journal.h"
 
 namespace rb {
 
@@ -177,7 +178,8 @@ std::optional<AdOnScreen> TestAds::on_screen() {
 
 void TestAds::finish_showing(bool watched) {
     auto& showing = state().showing;
-    if (!showing) return;
+    if (!showing || !Journal::allow_outside()) return;
+    Journal::note(JournalEvent::make(JournalEvent::ad_finish, {}, 0, 0, watched ? 1 : 0));
     ads::Showing s = std::move(*showing);
     showing.reset();
     ads::schedule([s = std::move(s), watched] {
@@ -189,7 +191,8 @@ void TestAds::finish_showing(bool watched) {
 
 void TestAds::click_showing() {
     auto& showing = state().showing;
-    if (!showing || showing->what.format != AdFormat::network_video) return;
+    if (!showing || showing->what.format != AdFormat::network_video || !Journal::allow_outside()) return;
+    Journal::note(JournalEvent::make(JournalEvent::ad_click));
     ads::schedule([unit = showing->what.unit, t = showing->ticket, l = showing->network] {
         ads::deliver(t, "ad clicked", [&] {
             if (l.clicked) l.clicked(unit);

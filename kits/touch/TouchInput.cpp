@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "kits/touch/Journal.h"
 #include "kits/touch/Rig.h"
 
 namespace rb {
@@ -36,7 +37,16 @@ struct Axis {
     float smoothed = 0, value = 0, raw = 0;
 };
 
+// What the journal last saw of the input path's result, so that it records changes only.
+struct Seen {
+    NameMap<int> buttons, keys;
+    NameMap<std::pair<float, float>> axes;
+    Vec2 pointer;
+    bool any_down = false;
+};
+
 struct State {
+    Seen seen;
     Rig rig;
     NameMap<Device> devices;
     NameMap<Digital> buttons, keys;
@@ -255,8 +265,76 @@ bool TouchInput::rig_has(std::string_view name) {
 
 const std::vector<TouchControl>& TouchInput::touch_controls() { return state().rig.touch; }
 
+namespace {
+
+int flags_of(const Digital& d) { return (d.held ? 1 : 0) | (d.down ? 2 : 0) | (d.up ? 4 : 0); }
+
+void set_flags(Digital& d, int f) {
+    d.held = f & 1;
+    d.down = f & 2;
+    d.up = f & 4;
+}
+
+// Recording: every name whose state differs from what the journal saw last.
+void journal_changes(State& s) {
+    Seen& seen = s.seen;
+    auto digital = [](const NameMap<Digital>& now, NameMap<int>& was, JournalEvent::Kind kind) {
+        for (auto& [name, d] : now) {
+            int f = flags_of(d);
+            auto it = was.find(name);
+            if (it != was.end() ? it->second == f : f == 0) continue;
+            was[name] = f;
+            Journal::note(JournalEvent::make(kind, name, 0, 0, f));
+        }
+    };
+    digital(s.buttons, seen.buttons, JournalEvent::button);
+    digital(s.keys, seen.keys, JournalEvent::key);
+    for (auto& [name, a] : s.axes) {
+        std::pair<float, float> v{a.value, a.raw};
+        auto it = seen.axes.find(name);
+        if (it != seen.axes.end() ? it->second == v : (v.first == 0 && v.second == 0)) continue;
+        seen.axes[name] = v;
+        Journal::note(JournalEvent::make(JournalEvent::axis, name, v.first, v.second));
+    }
+    if (s.pointer.x != seen.pointer.x || s.pointer.y != seen.pointer.y) {
+        seen.pointer = s.pointer;
+        Journal::note(JournalEvent::make(JournalEvent::pointer, {}, s.pointer.x, s.pointer.y));
+    }
+    if (s.any_down != seen.any_down) {
+        seen.any_down = s.any_down;
+        Journal::note(JournalEvent::make(JournalEvent::any_down, {}, 0, 0, s.any_down ? 1 : 0));
+    }
+}
+
+// Replaying: the recorded changes are the frame's input; the devices are not read.
+void replay_changes(State& s, const std::vector<JournalEvent>& input) {
+    for (auto& e : input) {
+        switch (e.kind) {
+            case JournalEvent::button: set_flags(s.buttons[e.name], e.flags); break;
+            case JournalEvent::key: set_flags(s.keys[e.name], e.flags); break;
+            case JournalEvent::axis: {
+                Axis& a = s.axes[e.name];
+                a.value = e.x;
+                a.raw = e.y;
+                break;
+            }
+            case JournalEvent::pointer: s.pointer = {e.x, e.y}; break;
+            case JournalEvent::any_down: s.any_down = e.flags != 0; break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
 void TouchInput::begin_frame() {
     State& s = state();
+    if (Journal::mode() == Journal::Mode::replaying) {
+        // Down and up last one frame: they are recorded again only when they change, so a
+        // name not in this frame's records keeps its state, which the recording says is right.
+        if (auto* input = Journal::replay_input()) replay_changes(s, *input);
+        return;
+    }
     float dt = Time::unscaled_delta_time();
     s.any_down = false;
     for (auto& [name, d] : s.devices) {
@@ -273,6 +351,7 @@ void TouchInput::begin_frame() {
     for (auto& [name, k] : s.keys) update(k, s.any_down);
     for (auto& [name, a] : s.axes) update(a, dt);
     s.pointer = s.fed_pointer;
+    if (Journal::mode() == Journal::Mode::recording) journal_changes(s);
 }
 
 void TouchInput::reset() { state() = State{}; }

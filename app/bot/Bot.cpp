@@ -1,0 +1,514 @@
+#include "app/bot/Bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/Widgets.h"
+#include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/shooter/NpcAI.h"
+#include "kits/shooter/Shooter.h"
+#include "kits/shooter/Weapon.h"
+#include "kits/shooter/WeaponInventory.h"
+#include "kits/touch/TouchInput.h"
+
+namespace rb {
+
+namespace {
+
+constexpr int k_last_level = 21;
+constexpr int k_map1_levels = 12;
+constexpr int k_click_pause = 15;         // frames between two clicks: a hand and an eye
+constexpr double k_reaction = 0.3;        // seconds from seeing an enemy to moving the aim
+constexpr float k_look_degrees = 2.2f;    // a frame's turn at full stick
+constexpr float k_fire_cone = 2.5f;       // degrees off the target that still pulls the trigger
+constexpr double k_unstick_after = 5;     // seconds without progress before sidestepping
+constexpr double k_stuck_after = 60;      // seconds without progress: give up
+constexpr double k_level_limit = 900;     // game seconds a level may take at most
+constexpr float k_reached = 1.2f;         // metres: a zone is reached
+constexpr float k_low_health = 0.5f;      // share of the maximum: go for a supply box
+
+bool active(const GameObject* o) { return o && o->active_in_hierarchy(); }
+
+uint64_t key_of(const GameObject& o) { return uint64_t(o.id().gen) << 32 | o.id().index; }
+
+float pitch_of(const Vec3& d) {
+    float l = d.length();
+    return l > 0 ? std::asin(std::clamp(d.y / l, -1.0f, 1.0f)) * 57.29578f : 0;
+}
+
+Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
+
+bool is_box_tag(const std::string& t) { return t.starts_with("boxpenal") || t == "PickupSniper" || t == "fullm4"; }
+
+// Zones a player walks into to move the mission on: tagged triggers that are not bodies.
+bool is_zone_tag(const std::string& t) {
+    return !t.empty() && t != "Untagged" && t != "Player" && t != "Flesh" && t != "MainCamera" && t != "Respawn" &&
+           t != "EditorOnly" && t != "GameController" && t != "Finish" && t != "enemy" && t != "Enemy";
+}
+
+std::string where(const Vec3& p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+    return buf;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+bool BotTarget::parse(const std::string& text, BotTarget& out, std::string& error) {
+    out = BotTarget{};
+    auto number = [](const std::string& s, int& v) {
+        if (s.empty() || s.size() > 4) return false;
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
+        v = std::stoi(s);
+        return true;
+    };
+    if (text == "all") {
+        out.kind = all;
+        return true;
+    }
+    if (text.starts_with("survival:")) {
+        out.kind = survival;
+        if (number(text.substr(9), out.waves) && out.waves >= 1) return true;
+        error = "--bot survival:N needs a number of waves from 1";
+        return false;
+    }
+    if (number(text, out.level) && out.level >= 1 && out.level <= k_last_level) return true;
+    error = "--bot needs a level number (1 to 21), all or survival:N";
+    return false;
+}
+
+std::string BotTarget::str() const {
+    switch (kind) {
+        case all: return "all";
+        case survival: return "survival:" + std::to_string(waves);
+        default: return std::to_string(level);
+    }
+}
+
+std::string BotLevelReport::line() const {
+    char buf[400];
+    double acc = shots ? 100.0 * hits / shots : 0;
+    std::snprintf(buf, sizeof buf, "%-12s %-8s %7.1f %5d %5d %5d %6.1f%% %7.0f %6d %5d  %s", name.c_str(),
+                  result.c_str(), seconds, kills, shots, hits, acc, damage, deaths, steps, stuck.c_str());
+    return buf;
+}
+
+std::string Bot::header() {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%-12s %-8s %7s %5s %5s %5s %7s %7s %6s %5s  %s", "level", "result", "seconds",
+                  "kills", "shots", "hits", "acc", "damage", "deaths", "steps", "stuck at");
+    return buf;
+}
+
+Bot::Bot(BotTarget target, uint64_t seed)
+    : target_(target), rng_(seed ^ 0x9e3779b97f4a7c15ull), nav_(std::make_unique<StraightNavigation>()) {
+    current_level_ = target_.kind == BotTarget::survival ? 0 : target_.level;
+}
+
+Bot::~Bot() = default;
+
+bool Bot::all_complete() const {
+    if (reports_.empty()) return false;
+    for (auto& r : reports_)
+        if (r.result != "complete") return false;
+    return true;
+}
+
+bool Bot::click(Scene& sc, const char* path_or_name) {
+    GameObject* o = path_or_name[0] == '/' ? sc.find_path(path_or_name) : sc.find(path_or_name);
+    if (!active(o)) return false;
+    auto* b = o->get_component<Button>();
+    if (!b || !b->interactable || !b->is_active_and_enabled()) return false;
+    wait_frames_ = k_click_pause;
+    return b->click();
+}
+
+void Bot::release_all() {
+    for (const char* a : {"Joystick Move X", "Joystick Move Y", "Joystick Look X", "Joystick Look Y"})
+        TouchInput::feed_axis(a, 0);
+    for (const char* b : {"Fire", "Zoom", "Reload", "Jump", "Sprint", "Crouch", "Throw Grenade"})
+        TouchInput::feed_button(b, false);
+}
+
+void Bot::before_frame() {
+    ++frame_;
+    Scene* sc = Engine::get().scene();
+    if (done_ || !sc) return;
+    const std::string& name = sc->name();
+    if (name == "Main_Menu") {
+        if (in_level_) finish("stuck", "back in the main menu");
+        release_all();
+        menu(*sc);
+    } else if (name == "GamePlay" || name == "GamePlay2") {
+        level(*sc);
+    } else if (name == "LoadScreenPressToContinue") {
+        TouchInput::feed_key("Space", frame_ % 20 < 2);
+    } else {
+        release_all();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The front end, as a player goes through it.
+
+void Bot::menu(Scene& sc) {
+    if (wait_frames_ > 0) {
+        --wait_frames_;
+        return;
+    }
+    if (active(sc.find_path("/Canvas/LoadingImage"))) return;
+    if (click(sc, "/Canvas/privacyfor/Box/AgreeButton")) return;
+    if (click(sc, "/Canvas/unlockpass/Box/OkButton")) return;
+    if (click(sc, "/Canvas/LevelsPurchase/Box/ConfirmButton")) return;
+    if (active(sc.find_path("/Canvas/weapon_panal"))) {
+        click(sc, "/Canvas/weapon_panal/SelectButton");
+        return;
+    }
+    const bool map2 = current_level_ > k_map1_levels;
+    const std::string map = map2 ? "/Canvas/map2" : "/Canvas/map1";
+    if (active(sc.find_path(map))) {
+        std::string button = map + "/Level" + std::to_string(current_level_);
+        GameObject* o = sc.find_path(button);
+        auto* b = o ? o->get_component<Button>() : nullptr;
+        if (b && b->interactable) click(sc, button.c_str());
+        else click(sc, (map + "/BackButton").c_str());  // locked: back to buy every level
+        return;
+    }
+    if (active(sc.find_path("/Canvas/LSS"))) {
+        GameObject* o = sc.find_path(map + "/Level" + std::to_string(current_level_));
+        auto* b = o ? o->get_component<Button>() : nullptr;
+        if (b && !b->interactable && click(sc, "/Canvas/LSS/UnlockAllButton")) return;
+        click(sc, map2 ? "/Canvas/LSS/Map2Button" : "/Canvas/LSS/Map1Button");
+        return;
+    }
+    if (active(sc.find_path("/Canvas/MM")))
+        click(sc, target_.kind == BotTarget::survival ? "/Canvas/MM/SurvivalButton" : "/Canvas/MM/PlayButton");
+}
+
+// ---------------------------------------------------------------------------------------
+// A level
+
+void Bot::start_level(const std::string& name) {
+    cur_ = BotLevelReport{};
+    cur_.name = name;
+    in_level_ = true;
+    level_start_ = Time::unscaled_time();
+    progress_time_ = level_start_;
+    progress_pos_ = {};
+    last_hp_ = -1;
+    mag_seen_ = -1;
+    kills_at_start_ = -1;
+    target_id_ = 0;
+    touched_.clear();
+    step_.clear();
+}
+
+void Bot::finish(const std::string& result, const std::string& why) {
+    if (!in_level_) return;
+    cur_.result = result;
+    cur_.seconds = Time::unscaled_time() - level_start_;
+    if (!why.empty()) cur_.stuck = why;
+    reports_.push_back(cur_);
+    std::printf("%s\n", cur_.line().c_str());
+    std::fflush(stdout);
+    in_level_ = false;
+    release_all();
+}
+
+bool Bot::handle_panels(Scene& sc) {
+    if (active(sc.find_path("/HUD/LevelComplete"))) {
+        if (in_level_) {
+            finish("complete");
+            wait_frames_ = k_click_pause;
+        }
+        if (wait_frames_ > 0) {
+            --wait_frames_;
+            return true;
+        }
+        if (target_.kind == BotTarget::all && current_level_ < k_last_level) {
+            if (click(sc, "/HUD/LevelComplete/Next")) ++current_level_;
+        } else {
+            done_ = true;
+        }
+        return true;
+    }
+    if (active(sc.find_path("/HUD/LevelFailed"))) {
+        if (in_level_) {
+            if (target_.kind == BotTarget::survival) {
+                int waves = cur_.kills / 5;
+                finish(waves >= target_.waves ? "complete" : "failed",
+                       "died in wave " + std::to_string(waves + 1));
+            } else {
+                finish("failed", step_.empty() ? "died" : "died while: " + step_);
+            }
+        }
+        done_ = true;
+        return true;
+    }
+    if (wait_frames_ > 0) {
+        --wait_frames_;
+        return false;
+    }
+    if (click(sc, "/HUD/ObjectiveDailoug/OkButton")) return true;
+    // A supply box's panel: take what it offers, then close it.
+    if (GameObject* panels = sc.find_path("/HUD/ItemPanels"); active(panels)) {
+        for (GameObject* p : panels->children()) {
+            if (!active(p)) continue;
+            for (GameObject* c : p->children()) {
+                if (!active(c) || c->name() == "Close") continue;
+                GameObject* target = c->get_component<Button>() ? c : (c->child_count() ? &c->child(0) : nullptr);
+                if (!active(target)) continue;
+                auto* b = target->get_component<Button>();
+                // Each offer is taken once; the panel's Close button follows.
+                if (b && b->interactable && std::find(taken_.begin(), taken_.end(), key_of(*target)) == taken_.end()) {
+                    taken_.push_back(key_of(*target));
+                    wait_frames_ = k_click_pause;
+                    b->click();
+                    return true;
+                }
+            }
+            std::string close = "/HUD/ItemPanels/" + p->name() + "/Close";
+            if (click(sc, close.c_str())) return true;
+        }
+    }
+    for (const char* n : {"NotNow", "Skip", "Resume"})
+        if (GameObject* o = sc.find(n); active(o) && click(sc, n)) return true;
+    return false;
+}
+
+void Bot::level(Scene& sc) {
+    if (handle_panels(sc)) {
+        release_all();
+        return;
+    }
+    auto* pl = sc.find_component<FpsPlayer>();
+    if (!pl || !active(&pl->game_object())) {
+        release_all();
+        return;
+    }
+    if (!in_level_) {
+        if (done_) return;
+        start_level(target_.kind == BotTarget::survival ? "survival " + std::to_string(target_.waves)
+                                                        : "level " + std::to_string(current_level_));
+    }
+    if (kills_at_start_ < 0) {
+        kills_at_start_ = pl->kills;
+        last_hp_ = pl->hit_points;
+        progress_pos_ = pl->game_object().transform().position();
+    }
+    // What the player's screen shows: health, the kill count, the gun's rounds.
+    if (pl->hit_points < last_hp_) cur_.damage += last_hp_ - pl->hit_points;
+    last_hp_ = pl->hit_points;
+    if (pl->dead) {
+        release_all();
+        return;
+    }
+    cur_.kills = pl->kills - kills_at_start_;
+    if (target_.kind == BotTarget::survival && cur_.kills >= 5 * target_.waves) {
+        cur_.steps = target_.waves;
+        finish("complete");
+        done_ = true;
+        return;
+    }
+    double now = Time::unscaled_time();
+    if (now - level_start_ > k_level_limit) {
+        finish("stuck", where(pl->game_object().transform().position()) + " trying " + step_ +
+                            ": out of time");
+        done_ = true;
+        return;
+    }
+    fight_and_move(sc, *pl);
+}
+
+void Bot::feed_look(float yaw_err, float pitch_err) {
+    // The stick turns by the square of its deflection: the root gives a proportional turn.
+    auto stick = [](float err) {
+        float k = std::min(std::fabs(err) / k_look_degrees, 1.0f);
+        return std::copysign(std::sqrt(k), err);
+    };
+    TouchInput::feed_axis("Joystick Look X", stick(yaw_err));
+    TouchInput::feed_axis("Joystick Look Y", stick(pitch_err));
+}
+
+void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
+    GameObject& body = pl.game_object();
+    const Vec3 eye = pl.eye_position();
+    const Vec3 aim = pl.aim_direction();
+    const Vec3 pos = body.transform().position();
+    const double now = Time::unscaled_time();
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+
+    // Rounds fired: the magazine going down.
+    Weapon* gun = pl.inventory() ? pl.inventory()->current_weapon() : nullptr;
+    if (gun) {
+        if (mag_seen_ >= 0 && gun->magazine < mag_seen_) cur_.shots += mag_seen_ - gun->magazine;
+        mag_seen_ = gun->magazine;
+    }
+
+    // The enemies in sight, and every living one.
+    struct Seen {
+        CharacterDamage* cd;
+        Vec3 at;
+        float dist;
+    };
+    std::vector<Seen> visible, alive;
+    sc.for_each_object([&](GameObject& o) {
+        auto* cd = o.get_component<CharacterDamage>();
+        if (!cd || !active(&o) || cd->hit_points <= 0) return;
+        auto* ai = o.get_component<NpcAI>();
+        if (ai && ai->faction != Faction::enemy) return;
+        Vec3 c = body_centre(o);
+        float d = (c - eye).length();
+        alive.push_back({cd, c, d});
+        RaycastHit hit;
+        if (d < 120 && raycast_past(body, eye, (c - eye).normalized(), d + 1, hit, k_mask_sight)) {
+            DamageTarget t = find_damage_target(*hit.object);
+            if (t.character == cd) visible.push_back({cd, c, d});
+        }
+    });
+    auto nearest = [](std::vector<Seen>& v) -> Seen* {
+        Seen* best = nullptr;
+        for (auto& s : v)
+            if (!best || s.dist < best->dist) best = &s;
+        return best;
+    };
+
+    float move_x = 0, move_y = 0;
+    bool fire = false, zoom = false, sprint = false, jump = false;
+    bool reload = gun && gun->magazine == 0 && !gun->reloading && gun->carried > 0;
+
+    Seen* enemy = nearest(visible);
+    if (enemy) {
+        uint64_t id = key_of(enemy->cd->game_object());
+        if (id != target_id_) {
+            target_id_ = id;
+            target_seen_at_ = now;
+            aim_error_ = {unit(rng_) * 4, unit(rng_) * 2};
+        }
+        step_ = "fighting " + enemy->cd->game_object().name();
+        if (now - target_seen_at_ >= k_reaction) {
+            // The aim settles on the target over a second, as a hand steadies.
+            float settle = static_cast<float>(std::max(0.0, 1.0 - (now - target_seen_at_ - k_reaction)));
+            Vec3 to = enemy->at - eye;
+            float yaw_err = delta_angle(yaw_of(aim), yaw_of(to)) + aim_error_.x * settle;
+            float pitch_err = pitch_of(to) - pitch_of(aim) + aim_error_.y * settle;
+            feed_look(yaw_err, pitch_err);
+            float cone = std::max(k_fire_cone, std::atan2(0.4f, enemy->dist) * 57.3f);
+            fire = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone && !reload;
+            zoom = enemy->dist > 14;
+        } else {
+            feed_look(0, 0);
+        }
+        // Close in on far targets; otherwise sidestep now and then.
+        if (enemy->dist > 25) move_y = 1;
+        else move_x = std::fmod(now, 3.0) < 1.5 ? 0.6f : -0.6f;
+        progress_time_ = now;
+    } else {
+        target_id_ = 0;
+        // Where to go: a supply box when low, else the nearest zone the mission has opened,
+        // else the nearest living enemy.
+        const bool low = pl.hit_points < pl.max_hit_points * k_low_health;
+        GameObject* goal = nullptr;
+        float goal_d = 1e9f;
+        std::vector<GameObject*> reached;
+        sc.for_each_object([&](GameObject& o) {
+            if (!o.collider || !o.collider->trigger || !active(&o) || !is_zone_tag(o.tag())) return;
+            if (&o == &body || is_box_tag(o.tag()) != low) return;
+            if (std::find(touched_.begin(), touched_.end(), key_of(o)) != touched_.end()) return;
+            float d = (flat(collider_centre(o)) - flat(pos)).length();
+            if (d < goal_d) {
+                goal_d = d;
+                goal = &o;
+            }
+        });
+        Vec3 goal_at;
+        if (goal) {
+            goal_at = collider_centre(*goal);
+            step_ = "reaching " + goal->tag() + " at " + where(goal_at);
+            if (goal_d < k_reached || Physics::overlapping(body, *goal)) {
+                touched_.push_back(key_of(*goal));
+                ++cur_.steps;
+                progress_time_ = now;
+            }
+        } else if (Seen* e = nearest(alive)) {
+            goal_at = e->at;
+            goal_d = (flat(goal_at) - flat(pos)).length();
+            step_ = "finding " + e->cd->game_object().name() + " at " + where(goal_at);
+        } else {
+            step_ = "nothing left to do";
+        }
+        if (goal || !alive.empty()) {
+            Vec3 dir = nav_->direction(body, pos, goal_at);
+            float yaw_err = delta_angle(yaw_of(aim), yaw_of(dir));
+            feed_look(yaw_err, -pitch_of(aim));
+            if (std::fabs(yaw_err) < 45) move_y = 1;
+            sprint = goal_d > 15 && std::fabs(yaw_err) < 20;
+            // Progress: closer to the goal than at the last mark.
+            if ((flat(pos) - flat(progress_pos_)).length() > 1.5f) {
+                progress_pos_ = pos;
+                progress_time_ = now;
+            }
+        } else {
+            feed_look(0, 0);
+        }
+    }
+    // Without progress: step aside and hop, then give up.
+    if (now - progress_time_ > k_stuck_after) {
+        finish("stuck", where(pos) + " trying " + step_ + ": no progress for " +
+                            std::to_string(static_cast<int>(k_stuck_after)) + " s");
+        done_ = true;
+        return;
+    }
+    if (now - progress_time_ > k_unstick_after && now > unstick_until_) {
+        unstick_until_ = now + 1.0;
+        unstick_dir_ = unit(rng_) < 0 ? -1.0f : 1.0f;
+    }
+    if (now < unstick_until_) {
+        move_x = unstick_dir_;
+        move_y = -0.3f;
+        jump = std::fmod(now, 0.5) < 0.05;
+    }
+    TouchInput::feed_axis("Joystick Move X", move_x);
+    TouchInput::feed_axis("Joystick Move Y", move_y);
+    TouchInput::feed_button("Fire", fire);
+    TouchInput::feed_button("Zoom", zoom);
+    TouchInput::feed_button("Reload", reload);
+    TouchInput::feed_button("Sprint", sprint);
+    TouchInput::feed_button("Jump", jump);
+    if (fire) ++fire_frames_;
+}
+
+// ---------------------------------------------------------------------------------------
+
+Vec3 StraightNavigation::direction(const GameObject& self, const Vec3& from, const Vec3& to) {
+    Vec3 want = flat(to - from);
+    if (want.length_sq() < 1e-6f) return {0, 0, 1};
+    want = want.normalized();
+    const Vec3 origin = from + Vec3{0, 0.9f, 0};
+    auto free = [&](const Vec3& d) {
+        RaycastHit hit;
+        return !raycast_past(self, origin, d, 2.0f, hit, k_mask_level);
+    };
+    if (free(want)) return want;
+    for (float a : {30.0f, 60.0f, 90.0f, 120.0f}) {
+        for (float s : {side_, -side_}) {
+            float r = a * s * 0.0174533f;
+            Vec3 d{want.x * std::cos(r) + want.z * std::sin(r), 0, -want.x * std::sin(r) + want.z * std::cos(r)};
+            if (free(d)) {
+                side_ = s;
+                return d;
+            }
+        }
+    }
+    return want;
+}
+
+}  // namespace rb

@@ -1,0 +1,100 @@
+// The bot: a player made of code. It plays from the main menu through the same input a player
+// has: the move and look sticks (turning no faster than a hand on a stick, after a reaction
+// time and with an aiming error), the fire, aim, reload, grenade, crouch, jump and sprint
+// buttons, and clicks on the UI buttons it can see. It reads the screen as a player does
+// (which panels are up, where the enemies and the marked zones are) and never calls the
+// game's operations or changes its state.
+//
+// Per level it reports one line: result, game seconds, kills, shots, hits, accuracy, damage
+// taken, deaths, objective steps done, and where and why it got stuck.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/bot/BotNavigation.h"
+#include "engine/core/Math.h"
+
+namespace rb {
+
+class GameObject;
+class Scene;
+class FpsPlayer;
+
+struct BotTarget {
+    enum Kind { one, all, survival } kind = one;
+    int level = 1;  // level: the level; all: the first level
+    int waves = 0;  // survival
+    // "7", "all", "survival:10"
+    static bool parse(const std::string& text, BotTarget& out, std::string& error);
+    std::string str() const;
+};
+
+struct BotLevelReport {
+    std::string name;  // "level 3", "survival 10"
+    std::string result = "stuck";  // complete, failed, stuck
+    double seconds = 0;
+    int kills = 0, shots = 0, hits = 0, deaths = 0, steps = 0;
+    float damage = 0;
+    std::string stuck;  // where and why
+    std::string line() const;
+};
+
+class Bot {
+public:
+    Bot(BotTarget target, uint64_t seed);
+    ~Bot();
+
+    // Once before every frame: looks at the scene, feeds the input and clicks.
+    void before_frame();
+    bool done() const { return done_; }
+    const std::vector<BotLevelReport>& reports() const { return reports_; }
+    bool all_complete() const;
+    // The table header printed above the report lines.
+    static std::string header();
+
+private:
+    void menu(Scene& sc);
+    void level(Scene& sc);
+    void fight_and_move(Scene& sc, FpsPlayer& pl);
+    bool handle_panels(Scene& sc);
+    bool click(Scene& sc, const char* path_or_name);
+    void release_all();
+    void finish(const std::string& result, const std::string& why = {});
+    void start_level(const std::string& name);
+    void feed_look(float yaw_err, float pitch_err);
+
+    BotTarget target_;
+    std::mt19937_64 rng_;
+    std::unique_ptr<BotNavigation> nav_;
+    int current_level_ = 0;
+    bool done_ = false;
+    bool in_level_ = false;
+    int wait_frames_ = 0;  // UI reaction: frames before the next click
+    uint64_t frame_ = 0;
+    std::vector<BotLevelReport> reports_;
+    BotLevelReport cur_;
+    // Level state
+    double level_start_ = 0;
+    float last_hp_ = 0;
+    int shots_seen_ = 0;
+    int32_t mag_seen_ = -1;
+    int kills_at_start_ = 0;
+    uint64_t target_id_ = 0;
+    double target_seen_at_ = -1;
+    Vec2 aim_error_;  // degrees
+    Vec3 progress_pos_;
+    double progress_time_ = 0;
+    double unstick_until_ = 0;
+    float unstick_dir_ = 1;
+    std::vector<uint64_t> touched_;  // objective zones reached
+    std::vector<uint64_t> taken_;    // supply panel buttons pressed
+    std::string step_;               // what it is trying to do
+    bool fire_ = false;
+    int fire_frames_ = 0;
+};
+
+}  // namespace rb
