@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -31,6 +32,7 @@ constexpr double k_stuck_after = 60;      // seconds without progress: give up
 constexpr double k_level_limit = 900;     // game seconds a level may take at most
 constexpr float k_reached = 1.2f;         // metres: a zone is reached
 constexpr float k_low_health = 0.5f;      // share of the maximum: go for a supply box
+constexpr int k_attempts = 4;             // deaths before a level counts as failed
 
 bool active(const GameObject* o) { return o && o->active_in_hierarchy(); }
 
@@ -201,7 +203,17 @@ void Bot::start_level(const std::string& name) {
     cur_.name = name;
     in_level_ = true;
     level_start_ = Time::unscaled_time();
-    progress_time_ = level_start_;
+    start_attempt();
+}
+
+// A fresh start of the level's scene (the first, or after a restart).
+void Bot::start_attempt() {
+    attempt_player_ = 0;
+    kills_before_ = cur_.kills;
+    cur_.steps = 0;
+    boxes_.clear();
+    enemy_hp_.clear();
+    progress_time_ = Time::unscaled_time();
     progress_pos_ = {};
     last_hp_ = -1;
     mag_seen_ = -1;
@@ -241,18 +253,33 @@ bool Bot::handle_panels(Scene& sc) {
         return true;
     }
     if (active(sc.find_path("/HUD/LevelFailed"))) {
+        // A player tries again: the level restarts a few times before the bot gives up.
+        if (in_level_ && !failed_seen_) {
+            failed_seen_ = true;
+            ++cur_.deaths;
+            last_death_ = step_.empty() ? "died" : "died while " + step_;
+            wait_frames_ = k_click_pause;
+        }
+        if (wait_frames_ > 0) {
+            --wait_frames_;
+            return true;
+        }
+        if (target_.kind != BotTarget::survival && cur_.deaths < k_attempts) {
+            click(sc, "/HUD/LevelFailed/Restart");
+            return true;
+        }
         if (in_level_) {
             if (target_.kind == BotTarget::survival) {
                 int waves = cur_.kills / 5;
-                finish(waves >= target_.waves ? "complete" : "failed",
-                       "died in wave " + std::to_string(waves + 1));
+                finish("failed", "died in wave " + std::to_string(waves + 1));
             } else {
-                finish("failed", step_.empty() ? "died" : "died while: " + step_);
+                finish("failed", last_death_);
             }
         }
         done_ = true;
         return true;
     }
+    failed_seen_ = false;
     if (wait_frames_ > 0) {
         --wait_frames_;
         return false;
@@ -299,6 +326,10 @@ void Bot::level(Scene& sc) {
         start_level(target_.kind == BotTarget::survival ? "survival " + std::to_string(target_.waves)
                                                         : "level " + std::to_string(current_level_));
     }
+    if (attempt_player_ != key_of(pl->game_object())) {
+        if (attempt_player_) start_attempt();
+        attempt_player_ = key_of(pl->game_object());
+    }
     if (kills_at_start_ < 0) {
         kills_at_start_ = pl->kills;
         last_hp_ = pl->hit_points;
@@ -311,7 +342,7 @@ void Bot::level(Scene& sc) {
         release_all();
         return;
     }
-    cur_.kills = pl->kills - kills_at_start_;
+    cur_.kills = kills_before_ + pl->kills - kills_at_start_;
     if (target_.kind == BotTarget::survival && cur_.kills >= 5 * target_.waves) {
         cur_.steps = target_.waves;
         finish("complete");
@@ -362,12 +393,29 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     std::vector<Seen> visible, alive;
     sc.for_each_object([&](GameObject& o) {
         auto* cd = o.get_component<CharacterDamage>();
+        if (cd && cd->hit_points <= 0) {
+            // The killing hit.
+            uint64_t k = key_of(o);
+            auto it = std::find_if(enemy_hp_.begin(), enemy_hp_.end(), [&](auto& e) { return e.first == k; });
+            if (it != enemy_hp_.end() && it->second > 0) {
+                ++cur_.hits;
+                it->second = 0;
+            }
+        }
         if (!cd || !active(&o) || cd->hit_points <= 0) return;
         auto* ai = o.get_component<NpcAI>();
         if (ai && ai->faction != Faction::enemy) return;
         Vec3 c = body_centre(o);
         float d = (c - eye).length();
         alive.push_back({cd, c, d});
+        // A hit shows as the enemy flinching: its hit points going down.
+        uint64_t k = key_of(o);
+        auto it = std::find_if(enemy_hp_.begin(), enemy_hp_.end(), [&](auto& e) { return e.first == k; });
+        if (it == enemy_hp_.end()) enemy_hp_.push_back({k, cd->hit_points});
+        else if (cd->hit_points < it->second) {
+            ++cur_.hits;
+            it->second = cd->hit_points;
+        }
         RaycastHit hit;
         if (d < 120 && raycast_past(body, eye, (c - eye).normalized(), d + 1, hit, k_mask_sight)) {
             DamageTarget t = find_damage_target(*hit.object);
@@ -409,7 +457,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         }
         // Close in on far targets; otherwise sidestep now and then.
         if (enemy->dist > 25) move_y = 1;
-        else move_x = std::fmod(now, 3.0) < 1.5 ? 0.6f : -0.6f;
+        else move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         progress_time_ = now;
     } else {
         target_id_ = 0;
@@ -421,8 +469,13 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         std::vector<GameObject*> reached;
         sc.for_each_object([&](GameObject& o) {
             if (!o.collider || !o.collider->trigger || !active(&o) || !is_zone_tag(o.tag())) return;
-            if (&o == &body || is_box_tag(o.tag()) != low) return;
-            if (std::find(touched_.begin(), touched_.end(), key_of(o)) != touched_.end()) return;
+            if (&o == &body) return;
+            if (is_box_tag(o.tag())) {
+                // A box is opened once, and again when health runs low.
+                if (!low && std::find(boxes_.begin(), boxes_.end(), key_of(o)) != boxes_.end()) return;
+            } else if (std::find(touched_.begin(), touched_.end(), key_of(o)) != touched_.end()) {
+                return;
+            }
             float d = (flat(collider_centre(o)) - flat(pos)).length();
             if (d < goal_d) {
                 goal_d = d;
@@ -434,8 +487,12 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             goal_at = collider_centre(*goal);
             step_ = "reaching " + goal->tag() + " at " + where(goal_at);
             if (goal_d < k_reached || Physics::overlapping(body, *goal)) {
-                touched_.push_back(key_of(*goal));
-                ++cur_.steps;
+                if (is_box_tag(goal->tag())) {
+                    boxes_.push_back(key_of(*goal));
+                } else {
+                    touched_.push_back(key_of(*goal));
+                    ++cur_.steps;
+                }
                 progress_time_ = now;
             }
         } else if (Seen* e = nearest(alive)) {
@@ -447,6 +504,8 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         }
         if (goal || !alive.empty()) {
             Vec3 dir = nav_->direction(body, pos, goal_at);
+            if (std::getenv("RB_BOT_DEBUG") && frame_ % 60 == 0)
+                std::fprintf(stderr, "bot %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f\n", step_.c_str(), where(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir));
             float yaw_err = delta_angle(yaw_of(aim), yaw_of(dir));
             feed_look(yaw_err, -pitch_of(aim));
             if (std::fabs(yaw_err) < 45) move_y = 1;

@@ -65,6 +65,7 @@ private:
     void release_all();
     void finish(const std::string& result, const std::string& why = {});
     void start_level(const std::string& name);
+    void start_attempt();
     void feed_look(float yaw_err, float pitch_err);
 
     BotTarget target_;
@@ -93,6 +94,12 @@ private:
     std::vector<uint64_t> touched_;  // objective zones reached
     std::vector<uint64_t> taken_;    // supply panel buttons pressed
     std::string step_;               // what it is trying to do
+    std::string last_death_;
+    bool failed_seen_ = false;
+    uint64_t attempt_player_ = 0;          // the player body of this attempt
+    int kills_before_ = 0;                 // kills of earlier attempts
+    std::vector<std::pair<uint64_t, float>> enemy_hp_;  // to count hits
+    std::vector<uint64_t> boxes_;          // supply boxes opened this attempt
     bool fire_ = false;
     int fire_frames_ = 0;
 };
