@@ -1,6 +1,8 @@
 #include "app/RunJournal.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/Program.h"
 #include "app/StateHash.h"
@@ -72,8 +74,9 @@ int RunJournal::begin(const std::string& run, bool interactive_ads) {
         }
         recording_ = true;
     }
-    if (o_.hash) Engine::get().on_scene_change.push_back([this] {
-        if (Engine::get().scene()) hash("scene end");
+    // The engine outlives this: the hook holds only a flag that end() clears.
+    if (o_.hash) Engine::get().on_scene_change.push_back([this, live = std::weak_ptr<bool>(live_)] {
+        if (!live.expired() && *live.lock() && Engine::get().scene()) hash("scene end");
     });
     return 0;
 }
@@ -85,12 +88,14 @@ bool RunJournal::frame(double& dt) {
 }
 
 void RunJournal::after_frame() {
-    if (o_.hash && Time::frame_count() % k_hash_every == 0) hash("");
+    static const uint64_t every = std::getenv("RB_HASH_EVERY") ? std::strtoull(std::getenv("RB_HASH_EVERY"), nullptr, 10) : k_hash_every;
+    if (o_.hash && Time::frame_count() % std::max<uint64_t>(every, 1) == 0) hash("");
 }
 
 void RunJournal::end() {
     if (ended_) return;
     ended_ = true;
+    *live_ = false;
     if (o_.hash) hash("end");
     if (recording_ || replaying_) Journal::stop();
     if (recording_) log_info("recording written to " + o_.record);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kits/touch/Journal.h"
@@ -39,6 +40,7 @@ private:
     const Options& o_;
     bool replaying_ = false, recording_ = false, ended_ = false;
     std::string recorded_run_;
+    std::shared_ptr<bool> live_ = std::make_shared<bool>(true);
 };
 
 }  // namespace rb

@@ -142,6 +142,8 @@ void Bot::release_all() {
 
 void Bot::before_frame() {
     ++frame_;
+    // Looking changes nothing: the world is seen as the last frame left it.
+    Physics::Onlooker onlooker;
     Scene* sc = Engine::get().scene();
     if (done_ || !sc) return;
     const std::string& name = sc->name();
@@ -405,8 +407,12 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         if (!cd || !active(&o) || cd->hit_points <= 0) return;
         auto* ai = o.get_component<NpcAI>();
         if (ai && ai->faction != Faction::enemy) return;
-        Vec3 c = body_centre(o);
+        // Where to aim from what is drawn (its hit zones), not from the physics' bodies.
+        Vec3 c = o.transform().position() + Vec3{0, 1.0f, 0};
         float d = (c - eye).length();
+        // Close up the head, further off the chest.
+        for (GameObject* z : o.children())
+            if (active(z) && z->name() == (d < 12 ? "Head" : "Torso")) c = collider_centre(*z);
         alive.push_back({cd, c, d});
         // A hit shows as the enemy flinching: its hit points going down.
         uint64_t k = key_of(o);
@@ -444,20 +450,24 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         step_ = "fighting " + enemy->cd->game_object().name();
         if (now - target_seen_at_ >= k_reaction) {
             // The aim settles on the target over a second, as a hand steadies.
-            float settle = static_cast<float>(std::max(0.0, 1.0 - (now - target_seen_at_ - k_reaction)));
+            float settle = static_cast<float>(std::max(0.0, 1.0 - 2.0 * (now - target_seen_at_ - k_reaction)));
             Vec3 to = enemy->at - eye;
             float yaw_err = delta_angle(yaw_of(aim), yaw_of(to)) + aim_error_.x * settle;
             float pitch_err = pitch_of(to) - pitch_of(aim) + aim_error_.y * settle;
             feed_look(yaw_err, pitch_err);
             float cone = std::max(k_fire_cone, std::atan2(0.4f, enemy->dist) * 57.3f);
             fire = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone && !reload;
+            // A single-shot gun fires once a press: the finger lets go between shots.
+            if (fire && gun && gun->fire_mode == FireMode::semi) fire = frame_ % 6 < 3;
             zoom = enemy->dist > 14;
         } else {
             feed_look(0, 0);
         }
-        // Close in on far targets; otherwise sidestep now and then.
-        if (enemy->dist > 25) move_y = 1;
-        else move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
+        // Close in on far targets, back off from near ones, and keep moving sideways: a
+        // moving target is harder to hit.
+        if (enemy->dist > 30) move_y = 1;
+        else if (enemy->dist < 12) move_y = -1;
+        move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         progress_time_ = now;
     } else {
         target_id_ = 0;
@@ -483,6 +493,11 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             }
         });
         Vec3 goal_at;
+        uint64_t goal_key = goal ? key_of(*goal) : 1;
+        if (goal_key != goal_key_) {
+            goal_key_ = goal_key;
+            best_goal_d_ = 1e9f;
+        }
         if (goal) {
             goal_at = collider_centre(*goal);
             step_ = "reaching " + goal->tag() + " at " + where(goal_at);
@@ -510,9 +525,9 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             feed_look(yaw_err, -pitch_of(aim));
             if (std::fabs(yaw_err) < 45) move_y = 1;
             sprint = goal_d > 15 && std::fabs(yaw_err) < 20;
-            // Progress: closer to the goal than at the last mark.
-            if ((flat(pos) - flat(progress_pos_)).length() > 1.5f) {
-                progress_pos_ = pos;
+            // Progress: closer to the goal than ever before.
+            if (goal_d < best_goal_d_ - 1.0f) {
+                best_goal_d_ = goal_d;
                 progress_time_ = now;
             }
         } else {
@@ -549,25 +564,40 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
 
 Vec3 StraightNavigation::direction(const GameObject& self, const Vec3& from, const Vec3& to) {
     Vec3 want = flat(to - from);
-    if (want.length_sq() < 1e-6f) return {0, 0, 1};
-    want = want.normalized();
-    const Vec3 origin = from + Vec3{0, 0.9f, 0};
+    float dist = want.length();
+    if (dist < 1e-3f) return {0, 0, 1};
+    want = want / dist;
+    const float look = std::min(2.5f, dist);
     auto free = [&](const Vec3& d) {
         RaycastHit hit;
-        return !raycast_past(self, origin, d, 2.0f, hit, k_mask_level);
+        const Vec3 start = from + Vec3{0, 0.5f, 0};
+        return !Physics::sweep_capsule(start, start + d * look, 0.4f, 0.8f, hit, k_mask_level, &self);
     };
-    if (free(want)) return want;
-    for (float a : {30.0f, 60.0f, 90.0f, 120.0f}) {
-        for (float s : {side_, -side_}) {
-            float r = a * s * 0.0174533f;
-            Vec3 d{want.x * std::cos(r) + want.z * std::sin(r), 0, -want.x * std::sin(r) + want.z * std::cos(r)};
-            if (free(d)) {
-                side_ = s;
-                return d;
+    auto turned = [&](float degrees) {
+        float r = degrees * 0.0174533f;
+        return Vec3{want.x * std::cos(r) + want.z * std::sin(r), 0, -want.x * std::sin(r) + want.z * std::cos(r)};
+    };
+    if (free(want)) {
+        going_round_ = false;
+        return want;
+    }
+    if (!going_round_) {
+        going_round_ = true;
+        for (float a = 20; a <= 160; a += 20) {
+            if (free(turned(a))) {
+                side_ = 1;
+                break;
+            }
+            if (free(turned(-a))) {
+                side_ = -1;
+                break;
             }
         }
     }
-    return want;
+    for (float a = 20; a <= 180; a += 20)
+        if (free(turned(a * side_))) return turned(a * side_);
+    side_ = -side_;  // a dead end this way: the other
+    return turned(90 * side_);
 }
 
 }  // namespace rb

@@ -88,6 +88,8 @@ private:
     double target_seen_at_ = -1;
     Vec2 aim_error_;  // degrees
     Vec3 progress_pos_;
+    uint64_t goal_key_ = 0;
+    float best_goal_d_ = 1e9f;
     double progress_time_ = 0;
     double unstick_until_ = 0;
     float unstick_dir_ = 1;

@@ -17,14 +17,15 @@ public:
     virtual Vec3 direction(const GameObject& self, const Vec3& from, const Vec3& to) = 0;
 };
 
-// Straight at the goal; when the body would meet a wall within a couple of metres, the
-// nearest free heading to either side.
+// Straight at the goal; when the body would meet a wall within a few metres, along the wall
+// on one side (the side that opens soonest) until the way to the goal is clear again.
 class StraightNavigation : public BotNavigation {
 public:
     Vec3 direction(const GameObject& self, const Vec3& from, const Vec3& to) override;
 
 private:
-    float side_ = 1;  // the side last turned to, kept while the way stays blocked
+    float side_ = 1;         // the side it goes round an obstacle, kept until the way is clear
+    bool going_round_ = false;
 };
 
 }  // namespace rb

@@ -54,11 +54,20 @@ std::shared_ptr<World> current_world() { return world_for(Engine::get().scene())
 
 // A world brought up to date with the scene, for a query. Once a frame: a full sync costs
 // about as much as forty ray casts, and a frame makes dozens of queries.
+int onlookers = 0;
+
 std::shared_ptr<World> synced_world() {
     auto w = current_world();
-    if (w && w->synced_frame() != Time::frame_count()) w->sync();
+    if (w && onlookers == 0 && w->synced_frame() != Time::frame_count()) w->sync();
     return w;
 }
+
+}  // namespace
+
+Physics::Onlooker::Onlooker() { ++onlookers; }
+Physics::Onlooker::~Onlooker() { --onlookers; }
+
+namespace {
 
 void PhysicsSystem::fixed_step(Scene& scene) {
     if (auto w = world_for(&scene)) w->step(Time::fixed_delta_time());

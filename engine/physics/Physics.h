@@ -100,6 +100,16 @@ public:
     static bool collider_enabled(const GameObject& obj);
     // Brings the world up to date with the scene now, for queries later in this frame.
     static void sync_transforms();
+    // While one lives, queries use the world as the last sync left it rather than bringing
+    // it up to date: an onlooker between frames (the bot) then changes nothing that the
+    // game's own frames see, and a replay without it goes the same way. (collider_bounds
+    // still adds the object's body: onlookers use collider_centre instead.)
+    struct Onlooker {
+        Onlooker();
+        ~Onlooker();
+        Onlooker(const Onlooker&) = delete;
+        Onlooker& operator=(const Onlooker&) = delete;
+    };
     // Brings the world up to date with the scene now and reports the trigger enters that
     // this shows, without moving any body or advancing time (works at time scale 0 too).
     // The scenario runner uses it to make a contact happen at once.

@@ -1,5 +1,5 @@
 // Replays fuzz inputs (files or folders of files) through one target, without libFuzzer.
-//   fuzz_replay scene|scenario PATH...
+//   fuzz_replay scene|scenario|recording PATH...
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,11 +14,13 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fuzz_replay scene|scenario PATH...\n");
+        std::fprintf(stderr, "usage: fuzz_replay scene|scenario|recording PATH...\n");
         return 2;
     }
     rb::register_engine_components();
-    auto target = std::strcmp(argv[1], "scene") == 0 ? rb::fuzz::scene_file : rb::fuzz::scenario;
+    auto target = std::strcmp(argv[1], "scene") == 0      ? rb::fuzz::scene_file
+                  : std::strcmp(argv[1], "recording") == 0 ? rb::fuzz::recording
+                                                           : rb::fuzz::scenario;
     size_t inputs = 0;
     auto run = [&](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

@@ -6,6 +6,7 @@
 #include "app/Scenario.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneFile.h"
+#include "kits/touch/Journal.h"
 
 namespace rb::fuzz {
 
@@ -33,6 +34,15 @@ int scenario(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     auto parsed = parse_scenario(text, "fuzz.scn");
     (void)parsed;
+    return 0;
+}
+
+int recording(const uint8_t* data, size_t size) {
+    Recording r;
+    std::string error;
+    bool ok = read_recording(std::string_view(reinterpret_cast<const char*>(data), size), r, error);
+    // Either a whole recording or a message, never both and never neither.
+    if (ok == !error.empty()) std::abort();
     return 0;
 }
 

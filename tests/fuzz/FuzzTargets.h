@@ -9,4 +9,5 @@
 namespace rb::fuzz {
 int scene_file(const uint8_t* data, size_t size);
 int scenario(const uint8_t* data, size_t size);
+int recording(const uint8_t* data, size_t size);  // a --replay file
 }  // namespace rb::fuzz
