@@ -437,7 +437,9 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
 
     float move_x = 0, move_y = 0;
     bool fire = false, zoom = false, sprint = false, jump = false;
-    bool reload = gun && gun->magazine == 0 && !gun->reloading && gun->carried > 0;
+    // An empty gun: the trigger is let go and reload pressed (a press, not a hold).
+    bool reload = gun && gun->magazine == 0 && !gun->reloading && gun->carried > 0 && frame_ % 20 < 2;
+    const bool empty = gun && gun->magazine == 0;
 
     Seen* enemy = nearest(visible);
     if (enemy) {
@@ -456,7 +458,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             float pitch_err = pitch_of(to) - pitch_of(aim) + aim_error_.y * settle;
             feed_look(yaw_err, pitch_err);
             float cone = std::max(k_fire_cone, std::atan2(0.4f, enemy->dist) * 57.3f);
-            fire = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone && !reload;
+            fire = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone && !empty;
             // A single-shot gun fires once a press: the finger lets go between shots.
             if (fire && gun && gun->fire_mode == FireMode::semi) fire = frame_ % 6 < 3;
             zoom = enemy->dist > 14;
@@ -466,7 +468,6 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         // Close in on far targets, back off from near ones, and keep moving sideways: a
         // moving target is harder to hit.
         if (enemy->dist > 30) move_y = 1;
-        else if (enemy->dist < 12) move_y = -1;
         move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         progress_time_ = now;
     } else {

@@ -26,10 +26,12 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <stb_image_write.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Program.h"
+#include "app/RunJournal.h"
 #include "app/Scenario.h"
 #include "app/desktop/Audio.h"
 #include "app/desktop/FrameStats.h"
@@ -139,6 +141,8 @@ private:
     int64_t ads_finger_ = -1;      // the finger pressing a test ad
     int64_t ui_finger_ = -1;       // the finger acting as the UI pointer
     const Scene* last_scene_ = nullptr;
+    std::unique_ptr<RunJournal> journal_;  // --record / --replay / --hash
+    bool replay_over_ = false;
     int frame_ = 0;         // frames drawn since the window opened
     int scene_frames_ = 0;  // ... since the scene on screen began
     double prev_ = 0, prev_cpu_ = 0;
@@ -481,6 +485,10 @@ int Desktop::run() {
     Engine& eng = Engine::get();
     eng.set_gui(&gui_);
     if (!opt_.script.empty()) return run_script();
+    // A player's run can be recorded (for a bug report), and any recording watched here.
+    journal_ = std::make_unique<RunJournal>(program_, opt_);
+    if (int rc = journal_->begin("desktop", true)) return rc;
+    eng.set_gui(&Journal::wrap_gui(gui_));
     program_.start();
 
     const bool shot = !opt_.screenshot.empty();
@@ -488,7 +496,7 @@ int Desktop::run() {
     bool shot_ok = true;
     prev_ = now_seconds();
     prev_cpu_ = cpu_ms();
-    for (int frame = 0; !eng.quit_requested(); ++frame) {
+    for (int frame = 0; !eng.quit_requested() && !replay_over_; ++frame) {
         double dt = shot ? k_headless_frame : std::min(now_seconds() - prev_, k_max_frame_dt);
         step_and_draw(dt);
         bool last = last_frame >= 0 && frame + 1 >= last_frame;
@@ -496,6 +504,8 @@ int Desktop::run() {
         SDL_GL_SwapWindow(window_);
         if (last) break;
     }
+    journal_->end();
+    if (replay_over_) log_info("replay finished after " + std::to_string(Journal::frames()) + " frames");
     program_.shutdown();
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
@@ -571,7 +581,23 @@ void Desktop::step_and_draw(double dt) {
     ImGui::NewFrame();
     gui_.set_screen(win_w_, win_h_);
     ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
-    step_behind_ads(eng, ads_, dt);
+    if (journal_ && journal_->replaying()) {
+        // The recording's frames, at their own lengths: its overlay answers end its ads.
+        double rdt = dt;
+        if (journal_->frame(rdt)) {
+            eng.step(rdt);
+            journal_->after_frame();
+        } else {
+            replay_over_ = true;
+        }
+        ads_.update(dt);
+    } else {
+        // A frame is recorded when the game steps (not while an ad stops the clock).
+        if (journal_ && !ads_.shown()) journal_->frame(dt);
+        bool stepped = !ads_.shown();
+        step_behind_ads(eng, ads_, dt);
+        if (journal_ && stepped) journal_->after_frame();
+    }
     gui_.end_frame();
 
     int fb_w = 0, fb_h = 0;
