@@ -14,6 +14,8 @@
 // Environment (for tests and demos): RIDGEBACK_CLICK_AT="X,Y@F[;X,Y@F...]" presses the left
 // mouse button at window pixel X,Y in frame F and lets go in frame F+1, through the same
 // event path as a real mouse.
+// RIDGEBACK_AUDIO_WAV=FILE records the mix (48 kHz stereo, 1/60 s a frame) into FILE instead of
+// playing it: with --script or --screenshot, a repeatable recording of what a player hears.
 #include <SDL.h>
 
 #include <cfloat>
@@ -45,6 +47,7 @@
 #include "app/desktop/UiLayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/GraphicsPreset.h"
 #include "engine/platform/Platform.h"
 #include "kits/ads/Ads.h"
 #include "kits/sound/Sound.h"
@@ -121,6 +124,12 @@ private:
     ImGuiGui gui_;
     UiLayer ui_;
     Renderer renderer_;
+    static constexpr int k_wav_rate = 48000;
+    std::string wav_file_;      // RIDGEBACK_AUDIO_WAV: the mix recorded here
+    std::vector<float> wav_;
+    void finish_wav();
+    double scene_draws_ = 0, scene_tris_ = 0;
+    uint64_t scene_drawn_ = 0;
     Hud hud_;
     TouchControls touch_;
     TestAdOverlay ads_;
@@ -457,8 +466,22 @@ bool Desktop::write_screenshot(const std::string& file) {
     return true;
 }
 
+void Desktop::finish_wav() {
+    if (wav_file_.empty()) return;
+    if (AudioOut::write_wav(wav_file_, wav_, k_wav_rate, 2)) log_info("sound written to " + wav_file_);
+    else log_error("cannot write the sound file " + wav_file_);
+    wav_file_.clear();
+}
+
 void Desktop::report(const FrameStats& s, const std::string& what) const {
     if (s.count() < 30) return;  // too few frames to say anything
+    if (what.rfind("in ", 0) == 0 && scene_drawn_ > 0) {
+        char d[200];
+        std::snprintf(d, sizeof d, "drawing %s at graphics %s: %.1f draw calls and %.0f triangles a frame", what.c_str(),
+                      Graphics::name(renderer_.last_preset()), scene_draws_ / static_cast<double>(scene_drawn_),
+                      scene_tris_ / static_cast<double>(scene_drawn_));
+        log_info(d);
+    }
     char buf[320];
     std::snprintf(buf, sizeof buf,
                   "frame time %s over %llu frames at %dx%d: mean %.2f ms, p99 %.2f ms, max %.2f ms; processor %.2f ms "
@@ -479,7 +502,14 @@ int Desktop::run() {
     Platform::set_asks_before_quit(!opt_.touch);
     // Shown ads wait for the overlay's buttons instead of ending at once.
     TestAds::set_interactive(true);
-    audio_on_ = audio_.open();
+    if (const char* wav = std::getenv("RIDGEBACK_AUDIO_WAV"); wav && *wav) {
+        // The mix goes to a file instead of the speakers, one frame's worth per frame.
+        wav_file_ = wav;
+        audio_.prepare(k_wav_rate, 2);
+        audio_on_ = true;
+    } else {
+        audio_on_ = audio_.open();
+    }
     if (audio_on_) Sound::set_output(&audio_);
 
     Engine& eng = Engine::get();
@@ -509,6 +539,7 @@ int Desktop::run() {
     program_.shutdown();
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
+    finish_wav();
     return shot_ok ? 0 : 1;
 }
 
@@ -532,11 +563,13 @@ int Desktop::run_script() {
     });
     if (unshown) SDL_GL_SwapWindow(window_);
     program_.shutdown();
+    report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
     char drawn[160];
     std::snprintf(drawn, sizeof drawn, "the last frame drew %zu triangles in %zu draw calls", renderer_.last_triangles(),
                   renderer_.last_draw_calls());
     log_info(drawn);
+    finish_wav();
     return rc;
 }
 
@@ -608,11 +641,25 @@ void Desktop::step_and_draw(double dt) {
         last_scene_ = scene;
         report(scene_stats_, "in " + scene_name_);
         scene_stats_ = FrameStats{};
+        scene_draws_ = scene_tris_ = 0;
+        scene_drawn_ = 0;
         scene_name_ = scene ? scene->name() : "no scene";
         scene_frames_ = 0;
     }
     ui_.layout(scene);
     renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
+    if (scene_frames_ > k_warmup_frames) {
+        scene_draws_ += static_cast<double>(renderer_.last_draw_calls());
+        scene_tris_ += static_cast<double>(renderer_.last_triangles());
+        ++scene_drawn_;
+    }
+    if (!wav_file_.empty()) {
+        // 1/60 s of sound a frame: scripted and screenshot runs step the game by exactly that.
+        size_t n = static_cast<size_t>(std::lround(dt * k_wav_rate));
+        size_t at = wav_.size();
+        wav_.resize(at + n * 2);
+        audio_.render(wav_.data() + at, static_cast<int>(n));
+    }
     if (!ui_.covers_screen())
         hud_.draw(ImGui::GetBackgroundDrawList(), scene, static_cast<float>(win_w_), static_cast<float>(win_h_),
                   fonts_.gui());
