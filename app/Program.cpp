@@ -59,6 +59,12 @@ Options parse_options(int argc, char** argv) {
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--check-content") o.check_content = true;
+        else if (a == "--map") {
+            if (auto v = value("a level and a PNG file")) {
+                o.map_level = v;
+                if (auto f = value("a PNG file after the level")) o.map_file = f;
+            }
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--script") { if (auto v = value("a scenario file")) o.script = v; }
         else if (a == "--record") { if (auto v = value("a file")) o.record = v; }
@@ -142,6 +148,7 @@ void print_help() {
         "  --hash                print the state hash every 600 frames and at each scene's end\n"
         "  --bot TARGET          with --headless: a bot plays TARGET (a level number, all or\n"
         "                        survival:N for N waves) from the main menu; its run is recorded\n"
+        "  --map LEVEL FILE.png  draw a level from above (LEVEL: 1 to 21, LevelNN or Survival)\n"
         "  --fullscreen          start in fullscreen (F11 toggles)\n"
         "  --size WxH            window size (default 1280x720)\n"
         "  --touch               show the on-screen touch controls\n"

@@ -19,6 +19,7 @@ namespace rb {
 struct Options {
     bool headless = false;
     bool check_content = false;
+    std::string map_level, map_file;  // --map LEVEL FILE.png
     bool help = false;
     std::string script;
     std::string data_dir;

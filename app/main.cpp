@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/LevelMap.h"
 #include "app/Program.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.check_content) return rb::run_check_content(o);
+    if (!o.map_level.empty()) return rb::run_map(o, o.map_level, o.map_file);
 
     rb::Engine::install_quit_signals();
     int rc;
