@@ -33,7 +33,7 @@ struct Fault {
     const char* file;    // under content/
     const char* before;  // replaced once, exactly
     const char* after;
-    const char* place;   // "file:line" of the report
+    const char* place;   // "file@text": the report is at the line of the file where text starts
     const char* report;
 };
 
@@ -60,7 +60,14 @@ TEST_P(MissionCheck, NamesTheFaultAtItsPlace) {
     EXPECT_EQ(rc, 1) << out;
     EXPECT_NE(out.find(f.report), std::string::npos) << out;
     {
-        const std::string where = std::string(f.place) + ":";  // file:line:
+        const std::string place = f.place;
+        const std::string in = place.substr(0, place.find('@'));
+        const std::string anchor = place.substr(place.find('@') + 1);
+        const std::string text = read(copy / in);
+        ASSERT_NE(text.find(anchor), std::string::npos) << anchor;
+        int at_line = 1;
+        for (size_t k = 0; k < text.find(anchor); ++k) at_line += text[k] == '\n';
+        const std::string where = in + ":" + std::to_string(at_line) + ":";
         const size_t line_start = out.rfind('\n', out.find(f.report));
         const std::string line = out.substr(line_start + 1, out.find(f.report) - line_start - 1);
         EXPECT_NE(line.find(where), std::string::npos) << "reported at " << line;
@@ -71,29 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
     BrokenCopies, MissionCheck,
     ::testing::Values(
         Fault{"a placed mission tag without a rule", "prefabs/MissionLevel7.yaml", "tag: bomb72", "tag: bomb72x",
-              "prefabs/MissionLevel7.yaml:46", "has tag \"bomb72x\", which has no rule in"},
+              "prefabs/MissionLevel7.yaml@- name: Zone\n              tag: bomb72x", "has tag \"bomb72x\", which has no rule in"},
         Fault{"an object a rule switches is not in the level", "prefabs/MissionLevel7.yaml", "name: bomb-7-3",
-              "name: bomb-7-three", "prefabs/MissionLevel7.yaml:46",
+              "name: bomb-7-three", "prefabs/MissionLevel7.yaml@- name: Zone\n              tag: bomb72",
               "shows \"bomb-7-3\", which is not in level 7"},
         Fault{"a rule numbers a child the object lacks", "missions/rules.yaml", "show bomb-7-2 2",
-              "show bomb-7-2 5", "prefabs/MissionLevel7.yaml:30", "\"bomb-7-2\" has no child 5"},
+              "show bomb-7-2 5", "prefabs/MissionLevel7.yaml@- name: bomb-7-2", "\"bomb-7-2\" has no child 5"},
         Fault{"a reference a placed rule needs is empty", "scenes/GamePlay2.yaml",
               "        robart: /Levels/Level14/Objective14/NextObjective/MissionLevel14/Robert\n", "",
-              "scenes/GamePlay2.yaml:12", "tankTrigger.robart is empty, and rule \"meet_robert\""},
+              "scenes/GamePlay2.yaml@- class: tankTrigger", "tankTrigger.robart is empty, and rule \"meet_robert\""},
         Fault{"more kills than the groups hold", "levels/Level09.yaml", "totalEnemies: 15", "totalEnemies: 25",
-              "levels/Level09.yaml:6", "level 9 cannot be completed: its 3 enemy groups release 15 kills, the objective step needs 25"},
+              "levels/Level09.yaml@- class: LevelHandler", "level 9 cannot be completed: its 3 enemy groups release 15 kills, the objective step needs 25"},
         Fault{"a group short of its fifth kill", "levels/Level09.yaml", "- prefab: Enemy\n", "- prefab: EnemySoldier\n",
-              "levels/Level09.yaml:6", "level 9 cannot be completed: group 0 leaves 4 enemies"},
+              "levels/Level09.yaml@- class: LevelHandler", "level 9 cannot be completed: group 0 leaves 4 enemies"},
         Fault{"nothing ends the level after its objective step", "levels/Level01.yaml",
-              "on_enter: [\"/HUD#UI_Custom.show_levelComplete\"]", "on_enter: []", "levels/Level01.yaml:6",
+              "on_enter: [\"/HUD#UI_Custom.show_levelComplete\"]", "on_enter: []", "levels/Level01.yaml@- class: LevelHandler",
               "level 1 cannot be completed: nothing in its objective's next part"},
         Fault{"an objective outside its level", "levels/Level03.yaml", "objective: /Levels/Level3/Objective3",
-              "objective: /Levels/Level2/Objective2", "levels/Level03.yaml:6", "LevelHandler.objective /Levels/Level2/Objective2 is outside level 3"},
+              "objective: /Levels/Level2/Objective2", "levels/Level03.yaml@- class: LevelHandler", "LevelHandler.objective /Levels/Level2/Objective2 is outside level 3"},
         Fault{"an unknown step in the rules", "missions/rules.yaml", "do: [sound new_itempickup, consume]",
-              "do: [sound new_itempickup, explode]", "missions/rules.yaml:58", "unknown step \"explode\""},
+              "do: [sound new_itempickup, explode]", "missions/rules.yaml@explode", "unknown step \"explode\""},
         Fault{"a step starting no timed sequence", "missions/rules.yaml", "start lastlevel21ok", "start lastlevel22",
-              "missions/rules.yaml:57", "\"lastlevel22\" is no timed sequence of tankTrigger"},
-        Fault{"two rules for one tag", "missions/rules.yaml", "tag: cctv2,", "tag: cctv1,", "missions/rules.yaml:23",
+              "missions/rules.yaml@- {tag: lastlevel21", "\"lastlevel22\" is no timed sequence of tankTrigger"},
+        Fault{"two rules for one tag", "missions/rules.yaml", "tag: cctv2,", "tag: cctv1,", "missions/rules.yaml@- {tag: cctv1, do: [sound action, show cctvcam3",
               "a second rule for tag \"cctv1\""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
