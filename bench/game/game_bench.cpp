@@ -47,6 +47,7 @@
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/Shooter.h"
+#include "kits/touch/TouchInput.h"
 #include "tests/common/TempDir.h"
 
 // ---- counting allocator ---------------------------------------------------------------------
@@ -194,6 +195,7 @@ bool kill_one_enemy() {
 void report_state(benchmark::State& state) {
     state.counters["enemies_alive"] = living_enemies();
     state.counters["enemies_chasing"] = enemies_in(NpcState::chase);
+    state.counters["enemies_engaged"] = enemies_in(NpcState::chase) + enemies_in(NpcState::alert);
     state.counters["live_objects"] = [] {
         int n = 0;
         if (Scene* s = Engine::get().scene())
@@ -224,6 +226,42 @@ BENCHMARK(BM_GameplayFrame)
     ->DenseRange(0, 21)
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(0.2)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// One frame of a fight in level L (0: survival): the player, made durable, stands 12 m from the
+// first living enemy with the trigger held (firing, reloading), an enemy is killed every two
+// seconds, and the enemies chase and fire back. Timed after five game seconds of the fight.
+void BM_FightFrame(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Game& g = Game::get();
+    if (!g.load(level)) {
+        state.SkipWithError("the level did not load");
+        return;
+    }
+    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
+    make_player_durable();
+    g.step(30);
+    FpsPlayer* player = scene_player();
+    if (level != 0 && player)
+        if (CharacterDamage* e = next_living_enemy())
+            player->transform().set_position(e->transform().position() + Vec3{0, 0.2f, -12});
+    TouchInput::feed_button("Fire", true);
+    int64_t k = 0;
+    auto frame = [&] {
+        if (++k % 120 == 0) kill_one_enemy();
+        Engine::get().step(k_frame);
+    };
+    for (int i = 0; i < 300; ++i) frame();
+    for (auto _ : state) frame();
+    report_state(state);
+    TouchInput::feed_button("Fire", false);
+}
+// Ten game seconds each (five kills): a story level's first groups are still fighting.
+BENCHMARK(BM_FightFrame)
+    ->DenseRange(0, 21)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
