@@ -250,7 +250,9 @@ struct MeshData {
     std::shared_ptr<const ModelMesh> model = nullptr;  // model only
 };
 
-enum class ColliderShape { none, box, sphere, capsule, mesh };
+enum class ColliderShape { none, box, sphere, capsule, mesh, heightfield };
+
+struct HeightField;
 
 struct ColliderData {
     ColliderShape shape = ColliderShape::none;
@@ -260,6 +262,9 @@ struct ColliderData {
     float height = 2.0f;    // capsule
     bool trigger = false;
     int layer = 0;
+    // heightfield: the grid (HeightField.h), shared with whoever made it; never a trigger
+    // or a body.
+    std::shared_ptr<const HeightField> heights = {};
 };
 
 struct RectData {

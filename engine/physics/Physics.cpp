@@ -244,6 +244,20 @@ void Physics::sync_transforms() {
     if (auto w = current_world()) w->sync();
 }
 
+uint64_t Physics::static_revision(uint32_t layer_mask) {
+    auto w = current_world();
+    if (w) w->sync();
+    return w ? w->static_revision(layer_mask) : 0;
+}
+
+void Physics::static_triangles(std::vector<Vec3>& out, uint32_t layer_mask) {
+    out.clear();
+    auto w = current_world();
+    if (!w) return;
+    w->sync();
+    w->static_triangles(out, layer_mask);
+}
+
 void Physics::step_now() {
     if (auto w = current_world()) w->detect_now();
 }

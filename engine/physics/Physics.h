@@ -121,6 +121,14 @@ public:
     // object takes no part in physics now.
     static bool collider_bounds(const GameObject& obj, Vec3& min, Vec3& max);
 
+    // Static level geometry (solid colliders without a Rigidbody on the masked layers), for
+    // building navigation: a number that changes whenever any of it is added, moved,
+    // rebuilt or removed, and its surfaces as world-space triangles, three corners each
+    // (spheres and capsules as their boxes). Both bring the world up to date first (a full
+    // sync: call them once a frame, not per character).
+    static uint64_t static_revision(uint32_t layer_mask = k_all_layers);
+    static void static_triangles(std::vector<Vec3>& out, uint32_t layer_mask = k_all_layers);
+
     // The system the program registers with the engine.
     static System& system();
     // Forgets the world, switched-off colliders and gravity (a fresh start for tests).

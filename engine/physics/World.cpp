@@ -4,6 +4,8 @@
 #include <tuple>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -165,6 +167,66 @@ World::~World() {
     bodies_.clear();
 }
 
+void World::static_changed(const Body& b) {
+    if (!b.key.has_body && !b.key.trigger) ++static_revision_[b.key.layer & 31];
+}
+
+uint64_t World::static_revision(uint32_t layer_mask) const {
+    uint64_t sum = 0;
+    for (unsigned i = 0; i < 32; ++i)
+        if ((layer_mask >> i) & 1u) sum += static_revision_[i];
+    return sum;
+}
+
+namespace {
+
+struct TriangleSink : btTriangleCallback {
+    btTransform tr;
+    std::vector<Vec3>* out = nullptr;
+    void processTriangle(btVector3* t, int, int) override {
+        for (int i = 0; i < 3; ++i) out->push_back(to_rb(tr * t[i]));
+    }
+};
+
+void box_triangles(const btTransform& tr, const btVector3& h, std::vector<Vec3>& out) {
+    auto c = [&](int i) { return to_rb(tr * btVector3(i & 1 ? h.x() : -h.x(), i & 2 ? h.y() : -h.y(), i & 4 ? h.z() : -h.z())); };
+    // Two triangles per face, wound outwards.
+    static const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (const auto& f : faces) out.insert(out.end(), {c(f[0]), c(f[2]), c(f[1]), c(f[0]), c(f[3]), c(f[2])});
+}
+
+void shape_triangles(const btCollisionShape& shape, const btTransform& tr, std::vector<Vec3>& out) {
+    if (shape.isCompound()) {
+        const auto& compound = static_cast<const btCompoundShape&>(shape);
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            shape_triangles(*compound.getChildShape(i), tr * compound.getChildTransform(i), out);
+    } else if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        box_triangles(tr, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin(), out);
+    } else if (shape.isConcave()) {
+        TriangleSink sink;
+        sink.tr = tr;
+        sink.out = &out;
+        const btScalar big = k_max_ray;
+        static_cast<const btConcaveShape&>(shape).processAllTriangles(&sink, btVector3(-big, -big, -big),
+                                                                      btVector3(big, big, big));
+    } else {
+        btVector3 mn, mx;
+        shape.getAabb(tr, mn, mx);
+        btTransform centre(btQuaternion::getIdentity(), (mn + mx) * 0.5f);
+        box_triangles(centre, (mx - mn) * 0.5f, out);
+    }
+}
+
+}  // namespace
+
+void World::static_triangles(std::vector<Vec3>& out, uint32_t layer_mask) const {
+    for (const auto& bp : bodies_) {
+        const Body& b = *bp;
+        if (!b.co || !alive(b) || b.key.has_body || b.key.trigger || !on_layer(b, layer_mask)) continue;
+        shape_triangles(*b.co->getCollisionShape(), b.co->getWorldTransform(), out);
+    }
+}
+
 void World::warn_once(const GameObject& o, const std::string& text) {
     if (warned_.insert(key_of(o.id())).second) log_warn(o.path() + ": " + text);
 }
@@ -323,6 +385,7 @@ ShapeKey World::key_for(GameObject& o, const Rigidbody* rb, const Vec3& scale) {
                 k.mesh_size = o.mesh->vertices.size();
             }
             break;
+        case ColliderShape::heightfield: k.field = c.heights.get(); break;
         case ColliderShape::none: break;
     }
     if (rb) {
@@ -379,6 +442,28 @@ std::unique_ptr<btCollisionShape> World::make_shape(Body& b, GameObject& o, cons
                                          to_bt(Vec3::scale(v[i + 2], k.scale)));
             return std::make_unique<btBvhTriangleMeshShape>(b.triangles.get(), true);
         }
+        case ColliderShape::heightfield: {
+            const ColliderData& c = *o.collider;
+            if (!c.heights || !c.heights->valid()) {
+                warn_once(o, "a heightfield collider needs a grid of at least 2 x 2 finite heights");
+                return nullptr;
+            }
+            if (k.trigger || k.has_body) {
+                warn_once(o, "a heightfield collider is ground: it cannot be a trigger or have a Rigidbody");
+                return nullptr;
+            }
+            b.field = c.heights;
+            const HeightField& f = *b.field;
+            const float lo = f.min_height(), hi = f.max_height();
+            auto field = std::make_unique<btHeightfieldTerrainShape>(f.columns, f.rows, f.heights.data(), lo, hi, 1, false);
+            field->setLocalScaling(btVector3(f.spacing * s.x, s.y, f.spacing * s.z));
+            // Bullet centres the shape between its lowest and highest sample.
+            auto placed = std::make_unique<btCompoundShape>(false, 1);
+            placed->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, (lo + hi) * 0.5f * s.y, 0)),
+                                  field.get());
+            b.inner = std::move(field);
+            return placed;
+        }
         case ColliderShape::none: return nullptr;
     }
     warn_once(o, "collider size is not a finite number; it takes no part in physics");
@@ -397,6 +482,7 @@ void World::build(Body& b, GameObject& o, const ShapeKey& k) {
     b.shape.reset();
     b.inner.reset();
     b.triangles.reset();
+    b.field.reset();
     if (b.key.has_body != k.has_body || b.key.trigger != k.trigger) relist_ = true;
     b.key = k;
     b.built = true;
@@ -473,6 +559,7 @@ void World::build(Body& b, GameObject& o, const ShapeKey& k) {
         world_->addCollisionObject(b.co.get());
     }
     b.in_world = true;
+    static_changed(b);
     if (Rigidbody* rb = b.rigid.get()) {
         rb->body = b.rigid_body();
         b.tuning = Tuning{-1, -1, !rb->use_gravity};  // differs from anything: tune() applies all
@@ -508,6 +595,7 @@ void World::move(Body& b, const Vec3& pos, const Quat& rot) {
     b.pos = pos;
     b.rot = rot;
     mark_changed(b);
+    static_changed(b);
     if (!b.key.has_body && !b.key.trigger) {
         btVector3 mn, mx;
         b.co->getCollisionShape()->getAabb(tr, mn, mx);
@@ -533,6 +621,7 @@ void World::tune(Body& b, const Rigidbody& rb) {
 void World::take_out(Body& b) {
     if (!b.in_world) return;
     b.in_world = false;
+    static_changed(b);
     b.built = false;  // wanted again, it is built afresh
     btVector3 mn, mx;
     b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), mn, mx);

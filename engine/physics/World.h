@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/HeightField.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
 
@@ -43,6 +44,7 @@ struct ShapeKey {
     // rebuilds it if it ever must).
     const Vec3* mesh_data = nullptr;
     size_t mesh_size = 0;
+    const HeightField* field = nullptr;  // heightfield colliders: a new grid is a new shape
     friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
 };
 
@@ -62,6 +64,7 @@ struct Body {
     bool built = false;     // build() ran for `key` (it may have made no shape: see the log)
     bool in_world = false;
     std::unique_ptr<btTriangleMesh> triangles;
+    std::shared_ptr<const HeightField> field;  // the samples a height-field shape reads
     std::unique_ptr<btCollisionShape> inner;  // the collider's shape when `shape` offsets it
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> co;  // a btRigidBody when the object has a Rigidbody
@@ -133,6 +136,12 @@ public:
 
     size_t body_count() const { return bodies_.size(); }
 
+    // Solid colliders without a Rigidbody on the masked layers: a count that changes
+    // whenever one of them is added, moved, rebuilt or taken out, and their surfaces as
+    // world-space triangles (round shapes as their boxes).
+    uint64_t static_revision(uint32_t layer_mask) const;
+    void static_triangles(std::vector<Vec3>& out, uint32_t layer_mask) const;
+
 private:
     // `active`: whether the object is active in the hierarchy (the caller knows).
     Body* sync_object(GameObject& o, bool active);
@@ -156,6 +165,7 @@ private:
     void mark_changed(Body& b);
     void wake_around(const btVector3& min, const btVector3& max);
     void warn_once(const GameObject& o, const std::string& text);
+    void static_changed(const Body& b);
 
     Scene* scene_;
     const std::unordered_set<uint64_t>& disabled_;
@@ -194,6 +204,7 @@ private:
     uint32_t report_ = 0;
     std::vector<Id> changed_;
     std::vector<std::pair<GameObject*, bool>> walk_;  // the sync's branches still to visit, active or not
+    uint64_t static_revision_[32] = {};  // per layer
 };
 
 }  // namespace rb::physics

@@ -1,4 +1,5 @@
 #include "engine/core/Engine.h"
+#include "engine/nav/NavMesh.h"
 #include "kits/registry/KitComponents.h"
 #include "kits/shooter/AmmoDisplay.h"
 #include "kits/shooter/BulletTime.h"
@@ -36,6 +37,10 @@ void install_shooter_kit(const KitSetup& /*setup*/) {
     BulletTime::reset();
     Feedback::reset();
     Engine::get().add_system(&system);
+    // Characters walk on the level: not on each other's hit zones, the player or debris.
+    NavSettings nav = Navigation::settings();
+    nav.layer_mask = k_mask_level;
+    Navigation::set_settings(nav);
 }
 
 void register_shooter_components() {
