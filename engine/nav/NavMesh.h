@@ -14,6 +14,8 @@
 //                              mesh or nothing leads towards b. A path that cannot reach b
 //                              ends at the mesh point closest to it and sets *partial.
 //   reachable(a, b)            both ends on the mesh and connected: a walk exists
+//   straight(a, b)             a is on the mesh and the straight line to b stays on it (no
+//                              wall or edge in between): walk straight, no path needed
 //   height_at(p, h)            the mesh's height under (or near) p
 //   triangles(out)             the walkable surface as triangles, for drawing
 //
@@ -48,6 +50,7 @@ struct NavSettings {
     float agent_radius = 0.3f;     // a soldier's body
     float max_climb = 0.5f;     // highest step walked up
     float max_slope = 45;       // degrees
+    float tile_size = 48;       // metres: the mesh is built in square tiles, several at once
     uint32_t layer_mask = 0xffffffffu;  // which colliders Navigation::current() builds from
     float rebuild_interval = 1.0f;      // seconds of game time between rebuilds, at least
 };
@@ -64,6 +67,7 @@ public:
     bool nearest_point(const Vec3& p, Vec3& out, float reach = 2) const;
     bool find_path(const Vec3& from, const Vec3& to, std::vector<Vec3>& corners, bool* partial = nullptr) const;
     bool reachable(const Vec3& from, const Vec3& to, float reach = 2) const;
+    bool straight(const Vec3& from, const Vec3& to) const;
     bool height_at(const Vec3& p, float& height, float reach = 2) const;
     void triangles(std::vector<Vec3>& out) const;
 
@@ -76,12 +80,14 @@ private:
     NavMesh() = default;
     uint64_t nearest(const Vec3& p, float reach, Vec3* out) const;
     int island_of(uint64_t ref) const;
+    size_t index_of(uint64_t ref) const;
 
     NavSettings settings_;
     Vec3 min_, max_;
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
+    std::vector<int> offsets_;  // per tile slot: the number of polygons in the slots before it
     std::vector<int> islands_;  // per polygon: which connected part of the mesh it is in
 };
 

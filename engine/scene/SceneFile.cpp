@@ -11,6 +11,7 @@
 #include "engine/scene/Animator.h"
 #include "engine/scene/Builtins.h"
 #include "engine/scene/SceneComponents.h"
+#include "engine/scene/Terrain.h"
 #include "engine/scene/SceneDesc.h"
 #include "engine/scene/SceneWire.h"
 #include "engine/scene/Showcase.h"
@@ -154,6 +155,7 @@ void register_engine_components() {
     ClassRegistry::add<Delay>("Delay");
     ClassRegistry::add<Counter>("Counter");
     ClassRegistry::add<Toggler>("Toggler");
+    ClassRegistry::add<Terrain>("Terrain");
     ClassRegistry::add<TimeControl>("TimeControl");
     ClassRegistry::add<Animation>("Animation");
     ClassRegistry::add<Showcase>("Showcase");

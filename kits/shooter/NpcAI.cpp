@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/nav/NavMesh.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/Feedback.h"
 #include "kits/shooter/FpsPlayer.h"
@@ -32,6 +33,75 @@ std::vector<NpcAI*>& registry() {
     return r;
 }
 
+// Where every character stood at the start of this frame's first look-up, in cells of
+// personal space, so that keeping apart costs each one its few neighbours and not the crowd.
+// Buckets by a hash of the cell; the buffers are kept from frame to frame.
+struct Crowd {
+    static constexpr uint32_t k_buckets = 4096;
+    static constexpr float k_cell = k_personal_space;
+    uint64_t frame = UINT64_MAX;
+    const Scene* scene = nullptr;
+    size_t count = 0;
+    std::vector<int> head = std::vector<int>(k_buckets, -1);
+    std::vector<int> next;
+    std::vector<Vec3> pos;
+    std::vector<const NpcAI*> who;
+
+    static int cell(float v) { return static_cast<int>(std::floor(v / k_cell)); }
+    static uint32_t bucket(int cx, int cz) {
+        return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u) & (k_buckets - 1);
+    }
+    void refresh(const Scene& s) {
+        if (frame == Time::frame_count() && scene == &s && count == registry().size()) return;
+        frame = Time::frame_count();
+        scene = &s;
+        count = registry().size();
+        std::fill(head.begin(), head.end(), -1);
+        next.clear();
+        pos.clear();
+        who.clear();
+        for (const NpcAI* n : registry()) {
+            if (&n->scene() != &s) continue;
+            Vec3 p = n->transform().position();
+            if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
+            uint32_t b = bucket(cell(p.x), cell(p.z));
+            next.push_back(head[b]);
+            head[b] = static_cast<int>(pos.size());
+            pos.push_back(p);
+            who.push_back(n);
+        }
+    }
+    // Calls f(position) for every other character in the 3 x 3 cells around p.
+    template <class F>
+    void around(const Vec3& p, const NpcAI* self, F&& f) const {
+        if (!std::isfinite(p.x) || !std::isfinite(p.z)) return;
+        uint32_t seen[9];
+        int n = 0;
+        const int cx = cell(p.x), cz = cell(p.z);
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                uint32_t b = bucket(cx + dx, cz + dz);
+                if (std::find(seen, seen + n, b) != seen + n) continue;  // two cells, one bucket
+                seen[n++] = b;
+                for (int i = head[b]; i >= 0; i = next[static_cast<size_t>(i)])
+                    if (who[static_cast<size_t>(i)] != self) f(pos[static_cast<size_t>(i)]);
+            }
+    }
+};
+
+Crowd& crowd() {
+    static Crowd c;
+    return c;
+}
+
+// How often a walking character looks for its way again, and how near a path's corner it
+// must come before heading for the next.
+constexpr float k_repath_interval = 1.0f;
+constexpr float k_corner_reach = 0.35f;
+// Grounded and unmoved, a character looks at the ground again this often (something
+// under it may have gone).
+constexpr float k_ground_recheck = 0.5f;
+
 Vec3 flat(const Vec3& v) { return {v.x, 0, v.z}; }
 
 bool part_of(const GameObject* o, const GameObject& whole) {
@@ -56,6 +126,7 @@ void NpcAI::on_disable() {
 }
 
 void NpcAI::start() {
+    post_ = transform().position();
     state = faction == Faction::ally && follow_player ? NpcState::follow
             : waypoints.empty()                       ? NpcState::idle
                                                       : NpcState::patrol;
@@ -337,18 +408,52 @@ Vec3 NpcAI::separation() const {
         float l = d.length();
         if (l > 1e-4f && l < space) push += d / l * (1 - l / space);
     };
-    for (NpcAI* other : registry())
-        if (other != this && &other->scene() == &scene()) away_from(other->transform().position(), k_personal_space);
+    Crowd& c = crowd();
+    c.refresh(scene());
+    c.around(pos, this, [&](const Vec3& other) { away_from(other, k_personal_space); });
     if (GameObject* p = player_object()) away_from(p->transform().position(), k_personal_space + 0.4f);
     return push;
 }
 
-bool NpcAI::walk_towards(const Vec3& point, float speed, float stop_distance, float dt) {
+Vec3 NpcAI::way_towards(const Vec3& pos, const Vec3& goal, float dt) {
+    const NavMesh* nav = Navigation::current();
+    if (!nav) {
+        path_.clear();
+        return goal;
+    }
+    repath_left_ -= dt;
+    if (nav != path_mesh_ || repath_left_ <= 0 || flat(goal - path_goal_).length_sq() > 4.0f) {
+        path_mesh_ = nav;
+        path_goal_ = goal;
+        // Each on its own phase, without drawing on the game's random numbers (which decide
+        // every shot of a seeded run).
+        repath_left_ = k_repath_interval * (0.8f + 0.4f * static_cast<float>(game_object().id().index % 17) / 16.0f);
+        corner_ = 1;
+        // In the open the straight line is the way: no search.
+        if (nav->straight(pos, goal) || !nav->find_path(pos, goal, path_)) path_.clear();
+    }
+    while (corner_ < path_.size() && flat(path_[corner_] - pos).length() < k_corner_reach) ++corner_;
+    return corner_ < path_.size() ? path_[corner_] : goal;
+}
+
+bool NpcAI::walk_towards(const Vec3& wanted, float speed, float stop_distance, float dt) {
     Vec3 pos = transform().position();
+    Vec3 point = wanted;
+    if (guard_radius > 0) {
+        // A guard goes no farther than the edge of its post towards what it wants.
+        Vec3 off = flat(point - post_);
+        float l = off.length();
+        if (l > guard_radius) {
+            point = post_ + off / l * guard_radius;
+            stop_distance = std::min(stop_distance, 0.2f);
+        }
+    }
     Vec3 to = flat(point - pos);
     float d = to.length();
     if (d <= stop_distance) return true;
-    Vec3 dir = (to / d + separation()).normalized();
+    Vec3 way = flat(way_towards(pos, point, dt) - pos);
+    float wl = way.length();
+    Vec3 dir = ((wl > 1e-4f ? way / wl : to / d) + separation()).normalized();
     float step = std::min(speed * dt, d - stop_distance);
     Vec3 delta = dir * step;
     const float h = k_body_top - k_body_bottom;
@@ -374,13 +479,20 @@ bool NpcAI::walk_towards(const Vec3& point, float speed, float stop_distance, fl
 
 void NpcAI::keep_on_ground(float dt) {
     Vec3 pos = transform().position();
+    // Standing where it stood on the ground last time: no ray.
+    ground_check_left_ -= dt;
+    if (grounded_ && pos == ground_pos_ && ground_check_left_ > 0) return;
     const float g = std::max(0.0f, -Physics::gravity().y);
     RaycastHit hit;
     float reach = k_max_step + std::max(0.1f, fall_speed_ * dt + 0.05f);
     if (Physics::raycast(pos + Vec3{0, k_max_step, 0}, {0, -1, 0}, reach, hit, k_mask_level)) {
         pos.y = hit.point.y;
         fall_speed_ = 0;
+        grounded_ = true;
+        ground_pos_ = pos;
+        ground_check_left_ = k_ground_recheck;
     } else {
+        grounded_ = false;
         fall_speed_ = std::min(fall_speed_ + g * dt, 55.0f);
         pos.y -= fall_speed_ * dt;
     }

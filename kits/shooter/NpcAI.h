@@ -8,7 +8,9 @@
 // near the player and only fights what is close to them.
 //
 // Characters move as kinematic capsules over the level (they pass through each other and
-// the player, and steer apart instead). The root sits at the feet and carries this, a
+// the player, and steer apart instead). Where the level has a navigation mesh they follow
+// its paths round walls, through doors and up stairs; off it, or without one, they head
+// straight for where they are going. The root sits at the feet and carries this, a
 // CharacterDamage and hit-zone children.
 //
 // Scene fields (defaults in brackets):
@@ -26,6 +28,8 @@
 //   that first burst
 //   search_time [6] s; fire_sound ["gunshot"]; spot_voice ["enemy_spot"], hurt_voice
 //   ["enemy_hurt"]: the voice heard from the character (empty for none)
+//   guard_radius [0] m: above 0, a guard keeps within this distance of its post (where it
+//       starts): alerted or fighting it turns and shoots from there but never leaves it
 // Run-time fields: state, saw_target, has_fired, shots_fired.
 #pragma once
 
@@ -69,6 +73,7 @@ public:
     std::string fire_sound = "gunshot";
     std::string spot_voice = "enemy_spot";  // called out on first sight of the player
     std::string hurt_voice = "enemy_hurt";
+    float guard_radius = 0;
 
     // Run-time state.
     NpcState state = NpcState::idle;
@@ -113,6 +118,7 @@ private:
     bool walk_towards(const Vec3& point, float speed, float stop_distance, float dt);
     void turn_towards(const Vec3& point, float dt);
     void keep_on_ground(float dt);
+    Vec3 way_towards(const Vec3& pos, const Vec3& goal, float dt);
     Vec3 separation() const;
     void alert_to(const Vec3& pos);
 
@@ -131,6 +137,17 @@ private:
     size_t waypoint_ = 0;
     float fall_speed_ = 0;
     bool moving_ = false;
+    bool grounded_ = false;
+    Vec3 ground_pos_;
+    Vec3 post_;
+    float ground_check_left_ = 0;
+    // The way on the navigation mesh: corners from where it was worked out, the one headed
+    // for, and what it was worked out for.
+    std::vector<Vec3> path_;
+    size_t corner_ = 0;
+    Vec3 path_goal_;
+    float repath_left_ = 0;
+    const void* path_mesh_ = nullptr;
 };
 
 template <class T>
@@ -160,6 +177,7 @@ void NpcAI::describe_fields(ClassBuilder<T>& c) {
     c.field("fire_sound", &NpcAI::fire_sound);
     c.field("spot_voice", &NpcAI::spot_voice);
     c.field("hurt_voice", &NpcAI::hurt_voice);
+    c.field("guard_radius", &NpcAI::guard_radius);
     c.enum_field("state", &NpcAI::state,
                  {{"idle", NpcState::idle}, {"patrol", NpcState::patrol}, {"alert", NpcState::alert},
                   {"chase", NpcState::chase}, {"follow", NpcState::follow}});

@@ -32,12 +32,8 @@ protected:
         box("WallL", {(-20 + left) * 0.5f, 1.5f, 0}, {left + 20, 3, 0.4f});
         box("WallR", {(20 + right) * 0.5f, 1.5f, 0}, {20 - right, 3, 0.4f});
     }
-    const NavMesh& nav() {
-        const NavMesh* m = Navigation::rebuild();
-        EXPECT_NE(m, nullptr);
-        static std::unique_ptr<NavMesh> none;
-        return m ? *m : *none;
-    }
+    // The scene's mesh, built now.
+    static const NavMesh* nav() { return Navigation::rebuild(); }
 };
 
 TEST_F(NavTest, PathGoesThroughTheDoorAndAWallWithoutOneSplitsTheField) {
@@ -51,7 +47,9 @@ TEST_F(NavTest, PathGoesThroughTheDoorAndAWallWithoutOneSplitsTheField) {
         floor();
         if (c.door > 0) wall_with_door(c.door);
         else box("Wall", {0, 1.5f, 0}, {40, 3, 0.4f});
-        const NavMesh& m = nav();
+        const NavMesh* mp = nav();
+        ASSERT_NE(mp, nullptr);
+        const NavMesh& m = *mp;
         Vec3 a{-10, 0, -8}, b{-10, 0, 8};
         EXPECT_EQ(m.reachable(a, b), c.reachable);
         std::vector<Vec3> path;
@@ -87,7 +85,9 @@ TEST_F(NavTest, RampsAndStepsClimbButCliffsDoNot) {
         box("Step" + std::to_string(i), {-16 + static_cast<float>(i), top * 0.5f, -12}, {1, top, 3});
     }
     box("Ledge", {-12.5f, 0.45f, -12}, {4, 0.9f, 3});
-    const NavMesh& m = nav();
+    const NavMesh* mp = nav();
+    ASSERT_NE(mp, nullptr);
+    const NavMesh& m = *mp;
     Vec3 ground{-10, 0, -5};
     Vec3 on_platform{9, 2, 0}, on_cliff{-10, 2, 12};
     Vec3 p;
@@ -115,7 +115,9 @@ TEST_F(NavTest, BuildsFromSolidStaticLevelCollidersOnly) {
     NavSettings s;
     s.layer_mask = ~(1u << 8);
     Navigation::set_settings(s);
-    const NavMesh& m = nav();
+    const NavMesh* mp = nav();
+    ASSERT_NE(mp, nullptr);
+    const NavMesh& m = *mp;
     EXPECT_TRUE(m.reachable({0, 0, -10}, {0, 0, 10}));
     EXPECT_EQ(Navigation::last_build_triangles(), 12u);  // the floor's box alone
 }
@@ -189,7 +191,9 @@ TEST_F(NavTest, HeightFieldColliderMatchesItsHeightsAndSteepSlopesAreNotWalked) 
         }
     float h;
     EXPECT_FALSE(field->height_at(21, 0, h));
-    const NavMesh& m = nav();
+    const NavMesh* mp = nav();
+    ASSERT_NE(mp, nullptr);
+    const NavMesh& m = *mp;
     EXPECT_TRUE(m.reachable({5 - 15, 1, -3 - 10}, {5 + 2, 1, -3 + 10}));
     Vec3 p;
     EXPECT_FALSE(m.nearest_point({5 + 17, 1 + 10, -3}, p, 0.5f));  // on the 51 degree climb
