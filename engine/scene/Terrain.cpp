@@ -79,6 +79,7 @@ void Terrain::awake() {
     c.heights = field_;
     if (game_object().collider) c.layer = game_object().collider->layer;
     game_object().collider = c;
+    game_object().note_change();
     make_mesh();
     live().push_back(this);
 }
