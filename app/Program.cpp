@@ -18,8 +18,11 @@
 #include "game/registry/GameComponents.h"
 #include "kits/registry/KitComponents.h"
 
-#ifndef RB_DEFAULT_CONTENT_DIR
-#define RB_DEFAULT_CONTENT_DIR "content"
+#ifndef RB_INSTALL_CONTENT_DIR
+#define RB_INSTALL_CONTENT_DIR "/usr/local/share/ridgeback"
+#endif
+#ifndef RB_DATA_SUBDIR
+#define RB_DATA_SUBDIR "share/ridgeback"
 #endif
 
 namespace rb {
@@ -66,6 +69,7 @@ Options parse_options(int argc, char** argv) {
             }
         }
         else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--script") { if (auto v = value("a scenario file")) o.script = v; }
         else if (a == "--record") { if (auto v = value("a file")) o.record = v; }
         else if (a == "--replay") { if (auto v = value("a recording")) o.replay = v; }
@@ -104,6 +108,7 @@ Options parse_options(int argc, char** argv) {
                 if (in >> w >> x >> h && x == 'x' && w >= 320 && h >= 240 && w <= 16384 && h <= 16384 && in.eof()) {
                     o.width = w;
                     o.height = h;
+                    o.size_given = true;
                 } else {
                     o.errors.push_back("--size needs WxH, at least 320x240");
                 }
@@ -127,6 +132,7 @@ Options parse_options(int argc, char** argv) {
     return o;
 }
 
+// The one text of --help; the manual page (ridgeback.6) is made from it at build time.
 void print_help() {
     std::printf(
         "ridgeback - a first-person shooter campaign\n"
@@ -140,7 +146,8 @@ void print_help() {
         "  --data-dir DIR        keep the player's store in DIR (default $XDG_DATA_HOME/ridgeback;\n"
         "                        headless runs without it use a fresh temporary store)\n"
         "  --seed N              seed the random generator (runs with the same seed repeat exactly)\n"
-        "  --content DIR         read scenes and settings from DIR (default: the built-in content)\n"
+        "  --content DIR         read scenes and settings from DIR (default: the content installed\n"
+        "                        beside the program, see FILES)\n"
         "  --check-content       load every scene of the build and report every error found\n"
         "  --record FILE         write the run's inputs to FILE (seed, build, content, store, frames)\n"
         "  --replay FILE         play a recording back exactly, without other input (headless;\n"
@@ -151,16 +158,63 @@ void print_help() {
         "  --map LEVEL FILE.png  draw a level from above (LEVEL: 1 to 21, LevelNN or Survival)\n"
         "  --fullscreen          start in fullscreen (F11 toggles)\n"
         "  --size WxH            window size (default 1280x720)\n"
-        "  --touch               show the on-screen touch controls\n"
+        "  --touch               show the on-screen touch controls (the phone's form)\n"
         "  --fps                 show the frame-time overlay\n"
         "  --screenshot FILE     with --frames N: write a PNG of the window after N frames, then quit\n"
         "  --graphics PRESET     low, medium or high for this run (the settings keep the player's choice)\n"
-        "  --help                show this help\n");
+        "  --verbose             show every log line on the terminal, not only warnings and errors\n"
+        "  --help                show this help\n"
+        "\n"
+        "Controls:\n"
+        "  move W A S D, look with the mouse, fire left button, aim right button, reload R,\n"
+        "  jump Space, crouch C, prone X, sprint Left Shift, lean Q and E, use F, grenade G,\n"
+        "  melee Left Alt, weapons 1 to 0 and Page Up/Down, pause P or Escape, controls F1,\n"
+        "  fullscreen F11; a game controller plays with its sticks, triggers and buttons.\n"
+        "  Escape goes back in the menus; the settings list and change every binding.\n"
+        "\n"
+        "Files:\n"
+        "  $XDG_DATA_HOME/ridgeback/prefs.sqlite3   the player's store (progress and settings)\n"
+        "  $XDG_DATA_HOME/ridgeback/rig.yaml        the player's own bindings over the rig's\n"
+        "  $XDG_STATE_HOME/ridgeback/ridgeback.log  the whole log of the last run (five are kept)\n"
+        "  BIN/content or BIN/../share/ridgeback    the game's content, found beside the program\n"
+        "\n"
+        "Environment:\n"
+        "  RIDGEBACK_CONTENT     the content folder when --content is not given\n"
+        "  XDG_DATA_HOME, XDG_STATE_HOME   where the store and the log go (~/.local/share, ~/.local/state)\n");
 }
 
 std::filesystem::path default_content_dir() {
-    if (const char* env = std::getenv("RIDGEBACK_CONTENT")) return env;
-    return RB_DEFAULT_CONTENT_DIR;
+    if (const char* env = std::getenv("RIDGEBACK_CONTENT"); env && *env) return env;
+    // Beside the program: the build folder links the content as <bin>/content (its tests sit
+    // one folder lower), an installed program has it in <bin>/../share/ridgeback.
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::vector<std::filesystem::path> candidates;
+    if (!ec) {
+        std::filesystem::path bin = exe.parent_path();
+        candidates = {bin / "content", bin.parent_path() / "content", bin.parent_path() / RB_DATA_SUBDIR};
+    }
+    candidates.emplace_back(RB_INSTALL_CONTENT_DIR);
+    for (const auto& c : candidates)
+        if (std::filesystem::is_regular_file(c / "settings.yaml", ec)) {
+            // Through the build folder's link, faults still name the files as they are.
+            std::filesystem::path real = std::filesystem::canonical(c, ec);
+            return ec ? c : real;
+        }
+    return candidates.back();  // not there either: the error names the installed place
+}
+
+void start_log(const Options& o) {
+    if (!o.verbose && o.script.empty() && o.screenshot.empty() && !o.fps) Log::set_echo_level(LogLevel::warning);
+    std::filesystem::path dir;
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg && *xdg) dir = std::filesystem::path(xdg) / "ridgeback";
+    else if (const char* home = std::getenv("HOME"); home && *home) dir = std::filesystem::path(home) / ".local" / "state" / "ridgeback";
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    std::string file = rotate_log_files(dir.string(), "ridgeback", 5);
+    if (!Log::open_file(file)) log_warn("cannot write the log file " + file + "; the log goes to the terminal only");
 }
 
 void register_all_components() {

@@ -21,6 +21,7 @@ struct Options {
     bool check_content = false;
     std::string map_level, map_file;  // --map LEVEL FILE.png
     bool help = false;
+    bool verbose = false;       // every log line on the terminal (else warnings and errors)
     std::string script;
     std::string data_dir;
     std::string content_dir;
@@ -34,6 +35,7 @@ struct Options {
     // Desktop options
     bool fullscreen = false;
     int width = 1280, height = 720;
+    bool size_given = false;    // --size: the stored window size waits until changed
     bool touch = false;
     bool fps = false;
     std::string screenshot;
@@ -72,6 +74,10 @@ private:
 };
 
 void register_all_components();
+// The desktop form's log: the terminal shows warnings and errors only (every line with
+// --verbose, and in the tool runs: --script, --screenshot, --fps), while the whole log goes to
+// $XDG_STATE_HOME/ridgeback/ridgeback.log (~/.local/state when unset), the last five runs kept.
+void start_log(const Options& o);
 std::filesystem::path default_content_dir();
 
 int run_headless(Program& p, const Options& o);

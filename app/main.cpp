@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     }
     if (o.check_content) return rb::run_check_content(o);
     if (!o.map_level.empty()) return rb::run_map(o, o.map_level, o.map_file);
+    if (!o.headless) rb::start_log(o);
 
     rb::Engine::install_quit_signals();
     int rc;

@@ -270,6 +270,13 @@ void AudioOut::callback(void* self, Uint8* stream, int len) {
     a->render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)) / a->channels_);
 }
 
+void AudioOut::set_mix(float music, float effects) {
+    lock();
+    music_share_ = music;
+    effects_share_ = effects;
+    unlock();
+}
+
 void AudioOut::render(float* out, int frames) {
     // About 10 ms to reach a new gain.
     float step = 1.0f / (0.01f * static_cast<float>(rate_));
@@ -277,18 +284,18 @@ void AudioOut::render(float* out, int frames) {
         float l = 0, r = 0;
         for (Voice& v : voices_) {
             if (!v.samples) continue;
-            float s = (*v.samples)[v.pos++] * v.volume;
+            float s = (*v.samples)[v.pos++] * v.volume * effects_share_;
             l += s * v.pan.left;
             r += s * v.pan.right;
             if (v.pos >= v.samples->size()) v = Voice{};
         }
         float bed = 0;
         if (music_) {
-            bed += (*music_)[music_pos_++];
+            bed += (*music_)[music_pos_++] * music_share_;
             if (music_pos_ >= music_->size()) music_pos_ = 0;
         }
         if (ambience_) {
-            bed += (*ambience_)[ambience_pos_++];
+            bed += (*ambience_)[ambience_pos_++] * effects_share_;
             if (ambience_pos_ >= ambience_->size()) ambience_pos_ = 0;
         }
         current_gain_ = move_towards(current_gain_, gain_, step);

@@ -39,6 +39,7 @@ public:
     void play_music(const std::string& name) override;
     void stop_music() override;
     void set_gain(float gain) override;
+    void set_mix(float music, float effects) override;
     void play_clip_at(uint32_t handle, const std::string& name, float volume, const Vec3& where) override;
     void set_listener(const Vec3& position, const Vec3& forward) override;
     void play_ambience(const std::string& name) override;
@@ -76,6 +77,7 @@ private:
     size_t ambience_pos_ = 0;
     Vec3 ear_, facing_{0, 0, 1};
     float gain_ = 1;
+    float music_share_ = 1, effects_share_ = 1;
     float current_gain_ = 1;  // follows gain_ smoothly, so volume changes do not click
 };
 

@@ -36,6 +36,7 @@
 #include "app/RunJournal.h"
 #include "app/Scenario.h"
 #include "app/desktop/Audio.h"
+#include "app/desktop/Controls.h"
 #include "app/desktop/FrameStats.h"
 #include "app/desktop/Gl.h"
 #include "app/desktop/Hud.h"
@@ -133,6 +134,8 @@ private:
     Hud hud_;
     TouchControls touch_;
     TestAdOverlay ads_;
+    DisplayFollower display_;
+    ControlsScreen controls_;
     DeviceInput devices_;
     AudioOut audio_;
     bool audio_on_ = false;
@@ -280,7 +283,15 @@ bool Desktop::pointer_to_ads(const SDL_Event& e) {
 }
 
 void Desktop::handle(const SDL_Event& e) {
+    if (controls_.capture(e)) return;  // a binding waits for this press
     if (pointer_to_ads(e)) return;
+    // The controls screen is over everything: F1 or Escape closes it, and no key reaches the
+    // game under it (their releases still do).
+    if (TouchInput::controls_shown() && e.type == SDL_KEYDOWN &&
+        (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_F1)) {
+        if (!e.key.repeat) TouchInput::set_controls_shown(false);
+        return;
+    }
     Engine& eng = Engine::get();
     const CanvasFit& fit = ui_.fit();
     switch (e.type) {
@@ -421,7 +432,8 @@ void Desktop::update_cursor() {
     // when they are in use, so the mouse then stays free to drive them.
     bool focused = SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS;
     // A test ad on screen frees the pointer for its buttons.
-    bool want = TouchInput::cursor_locked() && !touch_.enabled() && focused && !ads_.shown();
+    bool want = TouchInput::cursor_locked() && !touch_.enabled() && focused && !ads_.shown() &&
+                !TouchInput::controls_shown();
     if (want != relative_) {
         if (SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE) == 0 || !want) relative_ = want;
         if (relative_) {
@@ -432,7 +444,9 @@ void Desktop::update_cursor() {
             }
         }
     }
-    SDL_ShowCursor(!relative_ && (TouchInput::cursor_visible() || ads_.shown()) ? SDL_ENABLE : SDL_DISABLE);
+    SDL_ShowCursor(!relative_ && (TouchInput::cursor_visible() || ads_.shown() || TouchInput::controls_shown())
+                       ? SDL_ENABLE
+                       : SDL_DISABLE);
     touch_.set_shown(TouchInput::cursor_locked() && !ads_.shown());
 }
 
@@ -527,12 +541,16 @@ int Desktop::run() {
     prev_ = now_seconds();
     prev_cpu_ = cpu_ms();
     for (int frame = 0; !eng.quit_requested() && !replay_over_; ++frame) {
-        double dt = shot ? k_headless_frame : std::min(now_seconds() - prev_, k_max_frame_dt);
+        const double start = now_seconds();
+        double dt = shot ? k_headless_frame : std::min(start - prev_, k_max_frame_dt);
         step_and_draw(dt);
         bool last = last_frame >= 0 && frame + 1 >= last_frame;
         if (last && shot) shot_ok = write_screenshot(opt_.screenshot);
         SDL_GL_SwapWindow(window_);
         if (last) break;
+        // Without vsync a frame waits out its share of the frame cap: an idle menu must not
+        // spin every core of a software renderer.
+        if (!shot) display_.pace(start, now_seconds());
     }
     journal_->end();
     if (replay_over_) log_info("replay finished after " + std::to_string(Journal::frames()) + " frames");
@@ -614,6 +632,7 @@ void Desktop::step_and_draw(double dt) {
     ImGui::NewFrame();
     gui_.set_screen(win_w_, win_h_);
     ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
+    display_.apply(window_, opt_.fullscreen, opt_.size_given, !opt_.screenshot.empty() || !opt_.script.empty());
     if (journal_ && journal_->replaying()) {
         // The recording's frames, at their own lengths: its overlay answers end its ads.
         double rdt = dt;
@@ -626,11 +645,14 @@ void Desktop::step_and_draw(double dt) {
         ads_.update(dt);
     } else {
         // A frame is recorded when the game steps (not while an ad stops the clock).
-        if (journal_ && !ads_.shown()) journal_->frame(dt);
-        bool stepped = !ads_.shown();
-        step_behind_ads(eng, ads_, dt);
+        if (journal_ && !ads_.shown() && !TouchInput::controls_shown()) journal_->frame(dt);
+        bool stepped = !ads_.shown() && !TouchInput::controls_shown();
+        // The controls screen holds the game as a full-screen ad does.
+        if (TouchInput::controls_shown()) ads_.update(dt);
+        else step_behind_ads(eng, ads_, dt);
         if (journal_ && stepped) journal_->after_frame();
     }
+    if (TouchInput::get_button_down("Help")) TouchInput::set_controls_shown(true);
     gui_.end_frame();
 
     int fb_w = 0, fb_h = 0;
@@ -667,6 +689,7 @@ void Desktop::step_and_draw(double dt) {
     touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
     ads_.draw(ImGui::GetForegroundDrawList());
     draw_overlay();
+    controls_.draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <cstdlib>
 #include <algorithm>
 #include <memory>
 
@@ -9,6 +11,20 @@ namespace rb {
 // `expect sound NAME`: NAME was played since the previous `expect sound` matched, so a
 // scenario can check a sequence of sounds the way `expect log` checks lines.
 void add_sound_hooks(ScenarioHost& host) {
+    // expect master-volume V: the sound facility's master volume (what the volume sliders set).
+    host.expects.push_back([](const ScenarioLine& l, std::string& failure) {
+        if (l.words[1] != "master-volume") return false;
+        char* end = nullptr;
+        double want = l.words.size() == 3 ? std::strtod(l.words[2].c_str(), &end) : 0;
+        if (l.words.size() != 3 || !end || *end) {
+            failure = "expected \"expect master-volume NUMBER\"";
+            return true;
+        }
+        if (std::fabs(Sound::master_volume() - want) > 0.005)
+            failure = "expected master volume " + l.words[2] + ", got " + std::to_string(Sound::master_volume());
+        return true;
+    });
+    host.expect_names.push_back("master-volume");
     auto cursor = std::make_shared<size_t>(Sound::played().size());
     host.expect_names.push_back("sound");
     host.expects.push_back([cursor](const ScenarioLine& l, std::string& failure) {

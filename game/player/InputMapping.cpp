@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/PlayerSettings.h"
 #include "game/player/InputControl.h"
 #include "kits/touch/TouchInput.h"
 
@@ -36,8 +37,13 @@ void InputControl::poll() {
     lookInput = dead_zone({TouchInput::get_axis("Joystick Look X"), TouchInput::get_axis("Joystick Look Y")});
     moveX = moveXButton + moveInput.x;
     moveY = moveYButton + moveInput.y;
-    lookX = TouchInput::get_axis_raw("Mouse X") + AccelerateInput(lookInput.x);
-    lookY = TouchInput::get_axis_raw("Mouse Y") + AccelerateInput(lookInput.y);
+    // The player's settings: mouse sensitivity, an inverted look, the field of view.
+    const float sens = rb::PlayerSettings::sensitivity();
+    const float flip = rb::PlayerSettings::get(rb::PlayerSettings::invert_y) ? -1.0f : 1.0f;
+    lookX = TouchInput::get_axis_raw("Mouse X") * sens + AccelerateInput(lookInput.x);
+    lookY = (TouchInput::get_axis_raw("Mouse Y") * sens + AccelerateInput(lookInput.y)) * flip;
+    if (rb::FpsPlayer* p = PlayerComponent.get())
+        p->set_base_fov(static_cast<float>(rb::PlayerSettings::get(rb::PlayerSettings::field_of_view)));
     fireHold = TouchInput::get_axis_raw("Xbox R Trigger") > k_trigger_threshold || held("Fire");
     zoomHold = TouchInput::get_axis_raw("Xbox L Trigger") > k_trigger_threshold || held("Zoom");
     dpad_horizontal();

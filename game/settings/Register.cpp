@@ -1,6 +1,7 @@
 #include "engine/core/Reflect.h"
 #include "game/registry/GameComponents.h"
 #include "game/settings/PlayerPref.h"
+#include "game/settings/SettingsPanel.h"
 #include "game/settings/profile_name_script.h"
 #include "game/settings/soundbtn.h"
 
@@ -10,6 +11,7 @@ void register_settings_components() {
     rb::ClassRegistry::add<PlayerPref>("PlayerPref");
     rb::ClassRegistry::add<soundbtn>("soundbtn");
     rb::ClassRegistry::add<profile_name_script>("profile_name_script");
+    rb::ClassRegistry::add<SettingsPanel>("SettingsPanel");
 }
 
 }  // namespace game

@@ -130,6 +130,8 @@ public:
     void add_recoil(float pitch_degrees, float yaw_degrees);
     // Aim-down-sights field of view requested by the gun in hand (0: the hip view).
     void set_zoom_fov(float fov) { zoom_fov_ = fov; }
+    // The hip view's field of view (the player's setting; the camera's own until set).
+    void set_base_fov(float fov) { base_fov_ = fov; }
     // Turns body and camera so that the view centre looks at `point`.
     void look_at(const Vec3& point);
     // A kill the player made (the damage component reports it).

@@ -37,6 +37,7 @@ struct SoundState {
     std::array<PlayingClip, k_playing> playing{};
     uint32_t next_handle = 1;
     float master = 1;
+    float music_share = 1, effects_share = 1;
     bool muted = false;
     SoundOutput* out = nullptr;
     std::vector<std::string> played;
@@ -204,6 +205,16 @@ const std::string& Sound::current_music() { return state().music; }
 // ---------------------------------------------------------------------------------------
 // Volume and mute
 
+void Sound::set_mix(float music, float effects) {
+    SoundState& s = state();
+    music = clamp01(music);
+    effects = clamp01(effects);
+    if (music == s.music_share && effects == s.effects_share) return;
+    s.music_share = music;
+    s.effects_share = effects;
+    if (s.out) s.out->set_mix(music, effects);
+}
+
 void Sound::set_master_volume(float v) {
     state().master = clamp01(v);
     push_gain();
@@ -268,6 +279,7 @@ void Sound::set_output(SoundOutput* out) {
     if (!out) return;
     out->set_gain(gain());
     out->set_listener(s.ear, s.facing);
+    out->set_mix(s.music_share, s.effects_share);
     if (!s.music.empty()) out->play_music(s.music);
     if (!s.ambience.empty()) out->play_ambience(s.ambience);
 }

@@ -72,6 +72,8 @@ public:
     // A second loop under the music: the place's own sound (wind, birds, the harbour).
     virtual void play_ambience(const std::string& name) { (void)name; }
     virtual void stop_ambience() {}
+    // The music's and the effects' share under that gain, 0..1 each.
+    virtual void set_mix(float /*music*/, float /*effects*/) {}
 };
 
 class Sound {
@@ -99,6 +101,8 @@ public:
     static void set_muted(bool m);
     static bool muted();
     static void restore_mute();  // from the store, at start-up
+    // The player's music and effects volumes (0..1 each, under the master volume).
+    static void set_mix(float music, float effects);
 
     // The clip names the facility knows (content/sounds.yaml).
     // Every fault is logged as "file:line:column: what is wrong"; a faulty entry is left

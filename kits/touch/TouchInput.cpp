@@ -1,5 +1,9 @@
 #include "kits/touch/TouchInput.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -54,6 +58,8 @@ struct State {
     Vec2 pointer, fed_pointer;
     bool any_down = false;
     bool cursor_locked = false, cursor_visible = true;
+    bool controls_shown = false;
+    std::string rig_file, user_file;  // of the last load_rig
 };
 
 State& state() {
@@ -239,6 +245,8 @@ void TouchInput::feed_device(std::string_view control, float value) {
 }
 
 bool TouchInput::load_rig(const std::string& rig_file, const std::string& user_file) {
+    state().rig_file = rig_file;
+    state().user_file = user_file;
     std::vector<LoadError> errors;
     Rig rig;
     bool ok = read_rig_file(rig_file, rig, errors);
@@ -326,6 +334,88 @@ void replay_changes(State& s, const std::vector<JournalEvent>& input) {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::vector<std::string>>> TouchInput::button_bindings() {
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    for (const auto& [name, controls] : state().rig.buttons) out.emplace_back(name, controls);
+    return out;
+}
+
+namespace {
+
+// Which controls a new binding replaces: the keyboard and mouse together, or the pad.
+bool same_device(std::string_view a, std::string_view b) {
+    return a.starts_with("pad:") == b.starts_with("pad:");
+}
+
+}  // namespace
+
+
+bool TouchInput::bind_button(std::string_view name, const std::string& control) {
+    State& s = state();
+    auto it = s.rig.buttons.find(name);
+    if (it == s.rig.buttons.end() || device_kind(control) != DeviceKind::digital) return false;
+    std::vector<std::string>& controls = it->second;
+    std::erase_if(controls, [&](const std::string& c) { return same_device(c, control); });
+    controls.push_back(control);
+    rebind();
+    return true;
+}
+
+std::vector<std::string> TouchInput::conflicts(std::string_view name) {
+    std::vector<std::string> out;
+    const State& s = state();
+    auto it = s.rig.buttons.find(name);
+    if (it == s.rig.buttons.end()) return out;
+    for (const auto& [other, controls] : s.rig.buttons) {
+        if (other == name) continue;
+        for (const std::string& c : controls)
+            if (std::find(it->second.begin(), it->second.end(), c) != it->second.end()) {
+                out.push_back(other);
+                break;
+            }
+    }
+    return out;
+}
+
+bool TouchInput::save_bindings() {
+    State& s = state();
+    if (s.user_file.empty()) return false;
+    std::vector<LoadError> errors;
+    Rig shipped;
+    if (!read_rig_file(s.rig_file, shipped, errors)) return false;
+    std::string text = "# The player's own bindings, written by the game's controls screen.\nformat: 1\nbuttons:\n";
+    for (const auto& [name, controls] : s.rig.buttons) {
+        auto it = shipped.buttons.find(name);
+        if (it != shipped.buttons.end() && it->second == controls) continue;
+        text += "  \"" + name + "\": [";
+        for (size_t i = 0; i < controls.size(); ++i) text += (i ? ", \"" : "\"") + controls[i] + "\"";
+        text += "]\n";
+    }
+    std::string tmp = s.user_file + ".new";
+    std::FILE* f = std::fopen(tmp.c_str(), "w");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, s.user_file, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(tmp, ec);
+        log_warn("cannot write the bindings to " + s.user_file);
+        return false;
+    }
+    return true;
+}
+
+bool TouchInput::reset_bindings() {
+    State& s = state();
+    std::error_code ec;
+    if (!s.user_file.empty()) std::filesystem::remove(s.user_file, ec);
+    std::string rig = s.rig_file, user = s.user_file;
+    return load_rig(rig, user);
+}
+
+void TouchInput::set_controls_shown(bool shown) { state().controls_shown = shown; }
+bool TouchInput::controls_shown() { return state().controls_shown; }
 
 void TouchInput::begin_frame() {
     State& s = state();

@@ -79,6 +79,25 @@ public:
     static bool load_rig(const std::string& rig_file, const std::string& user_file = {});
     // True when `name` is an axis or button of the rig.
     static bool rig_has(std::string_view name);
+
+    // Bindings, as the controls screen shows and changes them. Every button of the rig with
+    // its device controls, in name order.
+    static std::vector<std::pair<std::string, std::vector<std::string>>> button_bindings();
+    // Binds `name` (a button of the rig) to `control` in place of its controls of the same
+    // device (a key replaces its keys, a pad button its pad buttons; the mouse counts with the
+    // keys); false for an unknown name or control. The other names that have `control` too are
+    // the conflicts: see conflicts().
+    static bool bind_button(std::string_view name, const std::string& control);
+    static std::vector<std::string> conflicts(std::string_view name);
+    // Writes every button whose binding differs from the shipped rig to the override file
+    // of the last load_rig (the data folder's rig.yaml); false when there is none or it
+    // cannot be written (logged).
+    static bool save_bindings();
+    // The shipped bindings again: the override file is removed and the rig reloaded.
+    static bool reset_bindings();
+    // The controls screen (F1, or from the settings) is up; the desktop program draws it.
+    static void set_controls_shown(bool shown);
+    static bool controls_shown();
     // The on-screen controls of the rig, in the order it lists them.
     static const std::vector<TouchControl>& touch_controls();
 
