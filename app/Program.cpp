@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Gui.h"
 #include "engine/platform/GraphicsPreset.h"
 #include "engine/scene/Models.h"
 #include "game/missions/MissionCheck.h"
@@ -287,6 +288,16 @@ bool Program::init() {
         return load_scene(content_, name);
     };
     eng.on_scene_change.push_back([] { Prefs::current().checkpoint(); });
+    // A run whose progress is not saved (another copy of the game has the store, the folder
+    // cannot be written) tells the player so on every screen, not only in the log.
+    eng.on_gui_overlay.push_back([](Gui& gui) {
+        const std::string& notice = Prefs::current().notice();
+        if (notice.empty()) return;
+        GuiStyle style;
+        style.centered = true;
+        style.color = {1.0f, 0.82f, 0.25f, 1.0f};
+        gui.styled_label({0, 6, static_cast<float>(gui.screen_width()), 30}, notice, style);
+    });
     return true;
 }
 

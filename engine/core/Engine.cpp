@@ -206,6 +206,7 @@ void Engine::step(double real_dt) {
         if (gui_) {
             gui_->begin_frame();
             sc->gui(*gui_);
+            for (auto& draw : on_gui_overlay) draw(*gui_);
         }
         sc->flush_destroys();
     }
@@ -218,6 +219,7 @@ void Engine::reset() {
     pending_scene_.clear();
     systems_.clear();
     on_scene_change.clear();
+    on_gui_overlay.clear();
     scene_factory = nullptr;
     physics_accumulator_ = 0;
     quit_requested_ = false;

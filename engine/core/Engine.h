@@ -97,6 +97,8 @@ public:
 
     // Callbacks the program hooks (flush the store at scene changes and at quit).
     std::vector<std::function<void()>> on_scene_change;
+    // Drawn after the scene's own GUI each frame, over every scene (the program's notices).
+    std::vector<std::function<void(Gui&)>> on_gui_overlay;
 
     // The program's quit request (the platform's quit, the window's close button).
     void request_quit() { quit_requested_ = true; }

@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/core/Printable.h"
 
 // Durability settings, chosen by measurement: bench/prefs/prefs_bench.cpp, BM_ModeSurvey (one
 // changed key per commit, 3000 commits) and BM_SaveOneKey (this store, 20000 saves), on the
@@ -53,7 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* store_file_name = "prefs.sqlite3";
-constexpr const char* fresh_suffix = ".new";
+constexpr const char* fresh_suffix = ".new-";  // then the creating process's id
 constexpr int busy_timeout_ms = 100;
 constexpr int k_auto_checkpoint_pages = 4000;  // ~16 MB of log: hours of saves between scene changes
 constexpr const char* companion_suffixes[] = {"-wal", "-shm", "-journal"};
@@ -117,26 +121,19 @@ private:
 
 std::string errno_why(int err) { return std::strerror(err); }
 
-// SQLite's integrity report lists one fault a line; the log takes one line per message.
+// SQLite's integrity report lists one fault a line; the log takes one line per message. The
+// report quotes the file's own names, so it is shown escaped.
 std::string one_line(std::string_view report) {
-    constexpr size_t max_shown = 300;
-    std::string out;
-    for (char c : report.substr(0, max_shown)) {
-        if (c == '\n') out += "; ";
-        else if (c != '\r') out += c;
+    std::string joined;
+    for (char c : report) {
+        if (c == '\n') joined += "; ";
+        else if (c != '\r') joined += c;
     }
-    if (report.size() > max_shown) out += "...";
-    return out;
+    return printable(joined, 300);
 }
 
-std::string quoted(std::string_view key) {
-    constexpr size_t max_shown = 64;
-    std::string out = "\"";
-    out.append(key.substr(0, max_shown));
-    if (key.size() > max_shown) out += "...";
-    out += '"';
-    return out;
-}
+// A key or name read from the file, as the log shows it.
+std::string in_quotes(std::string_view key) { return "\"" + printable(key, 64) + "\""; }
 
 fs::path with_suffix(const fs::path& p, std::string_view suffix) {
     fs::path out = p;
@@ -175,17 +172,56 @@ void remove_with_companions(const fs::path& p) {
     for (const char* s : companion_suffixes) fs::remove(with_suffix(p, s), ec);
 }
 
-// Builds the new store under a temporary name and renames it into place, so a run killed while
-// creating never leaves a half-made file where the store is expected.
-bool create_fresh(const fs::path& file, std::string& why) {
-    const fs::path tmp = with_suffix(file, fresh_suffix);
-    remove_with_companions(tmp);
-    // A log or shared-memory file without its store belongs to nothing we can read; left there,
-    // SQLite would replay it into the new store.
-    {
-        std::error_code ec;
-        for (const char* s : companion_suffixes) fs::remove(with_suffix(file, s), ec);
+// Holds the folder's lock (flock on the folder itself) while it lives: two copies of the game
+// creating the store at once take turns. Where the folder cannot be opened, nothing is held.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// Half-made stores of copies that were killed while creating one (their process is gone).
+void remove_abandoned_fresh_files(const fs::path& file) {
+    const std::string prefix = file.filename().string() + fresh_suffix;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(file.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const long pid = std::atol(name.c_str() + prefix.size());
+        if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove(it->path(), ec);
+    }
+}
+
+// Puts FROM at TO unless something is there already: false with EEXIST then.
+bool rename_no_replace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: under the folder's lock, checked first.
+    if (exists_no_follow(to)) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Builds a new store under a name of this process's own and moves it into place only if no
+// store has appeared there meanwhile, so a run killed while creating never leaves a half-made
+// file where the store is expected, and of two copies starting at once exactly one store is
+// put in place (the other copy then opens that one). True when a store is at FILE.
+bool create_fresh(const fs::path& file, std::string& why) {
+    const fs::path tmp = with_suffix(file, fresh_suffix + std::to_string(::getpid()));
+    remove_with_companions(tmp);
 
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -204,21 +240,29 @@ bool create_fresh(const fs::path& file, std::string& why) {
         rc = SQLITE_ERROR;
         why = "cannot close the new store";
     }
-    if (rc == SQLITE_OK && std::rename(tmp.c_str(), file.c_str()) != 0) {
-        rc = SQLITE_ERROR;
-        why = "cannot rename " + tmp.string() + ": " + errno_why(errno);
+    if (rc == SQLITE_OK) {
+        FolderLock lock(file.parent_path());
+        remove_abandoned_fresh_files(file);
+        if (!exists_no_follow(file)) {
+            // A log or shared-memory file without its store belongs to nothing we can read;
+            // left there, SQLite would replay it into the new store. Under the lock, and only
+            // while no store is there, so it is never the log of another copy's new store.
+            std::error_code ec;
+            for (const char* s : companion_suffixes) fs::remove(with_suffix(file, s), ec);
+            if (!rename_no_replace(tmp, file) && errno != EEXIST) {
+                rc = SQLITE_ERROR;
+                why = "cannot rename " + tmp.string() + ": " + errno_why(errno);
+            }
+        }
     }
-    if (rc != SQLITE_OK) {
-        remove_with_companions(tmp);
-        return false;
-    }
-    return true;
+    remove_with_companions(tmp);  // gone when it was moved into place, or not needed
+    return rc == SQLITE_OK;
 }
 
-// Renames FILE (and its log, if any) to FILE.corrupt-<unix time>[-N], keeping the bytes for a
-// developer to look at.
-bool move_aside(const fs::path& file, fs::path& aside, std::string& why) {
-    const std::string base = file.string() + ".corrupt-" + std::to_string(std::time(nullptr));
+// Renames FILE (and its log, if any) to FILE.<what>-<unix time>[-N], keeping the bytes for a
+// developer or the player to look at.
+bool move_aside(const fs::path& file, fs::path& aside, std::string& why, const char* what = "corrupt") {
+    const std::string base = file.string() + "." + what + "-" + std::to_string(std::time(nullptr));
     aside = base;
     for (int n = 1; exists_no_follow(aside); ++n) aside = base + "-" + std::to_string(n);
     if (std::rename(file.c_str(), aside.c_str()) != 0) {
@@ -290,21 +334,21 @@ Outcome load(sqlite3* db, Map& out, std::vector<std::string>& notes) {
             const int64_t i = sqlite3_column_int64(s, 2);
             if (sqlite3_column_type(s, 2) != SQLITE_INTEGER || i < std::numeric_limits<int32_t>::min() ||
                 i > std::numeric_limits<int32_t>::max()) {
-                notes.push_back(quoted(key) + ": not a 32-bit integer");
+                notes.push_back(in_quotes(key) + ": not a 32-bit integer");
                 continue;
             }
             v.kind = Kind::integer;
             v.ival = static_cast<int32_t>(i);
         } else if (kind == static_cast<int64_t>(Kind::text)) {
             if (sqlite3_column_type(s, 3) != SQLITE_TEXT) {
-                notes.push_back(quoted(key) + ": text value missing");
+                notes.push_back(in_quotes(key) + ": text value missing");
                 continue;
             }
             v.kind = Kind::text;
             v.sval.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 3)),
                           static_cast<size_t>(sqlite3_column_bytes(s, 3)));
         } else {
-            notes.push_back(quoted(key) + ": unknown kind of value");
+            notes.push_back(in_quotes(key) + ": unknown kind of value");
             continue;
         }
         out.emplace(std::string(key), std::move(v));
@@ -318,6 +362,10 @@ template <typename Map, typename Value, typename Kind>
 Outcome open_and_load(const fs::path& file, sqlite3*& db, Map& out, std::vector<std::string>& notes) {
     const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) return sqlite_fault(db, rc);
+    // The file may come from elsewhere (a shared save): nothing in its schema may run as the
+    // game's code, and nothing may write the file's structure behind SQLite's back.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busy_timeout_ms);
     // The game is the store's only user: its connection takes the file for itself at the
@@ -326,6 +374,7 @@ Outcome open_and_load(const fs::path& file, sqlite3*& db, Map& out, std::vector<
     // game on the same folder finds it locked and plays on from memory, rather than the two
     // overwriting each other's saves.
     sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);  // after: it reads the file
     return load<Map, Value, Kind>(db, out, notes);
 }
 
@@ -358,6 +407,73 @@ bool read_copy(const fs::path& file, Map& out) {
     return ok;
 }
 
+// The store's only schema is its table and that table's key index. Triggers could undo saves
+// or grow the file at every write, views hide nothing we read: both go, each named in a
+// warning. False (with WHY) when one cannot be removed.
+bool remove_foreign_code(sqlite3* db, const fs::path& file, std::string& why) {
+    std::vector<std::pair<std::string, std::string>> found;
+    {
+        Stmt list(db, "SELECT type, name FROM sqlite_schema WHERE type IN ('trigger', 'view')");
+        if (list.prepare_rc() != SQLITE_OK) {
+            why = sqlite3_errmsg(db);
+            return false;
+        }
+        while (sqlite3_step(list.get()) == SQLITE_ROW) {
+            const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0));
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 1));
+            found.emplace_back(type ? type : "", name ? name : "");
+        }
+    }
+    for (const auto& [type, name] : found) {
+        char* sql = sqlite3_mprintf("DROP %s IF EXISTS \"%w\"", type == "view" ? "VIEW" : "TRIGGER", name.c_str());
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_free(sql);
+        if (rc != SQLITE_OK) {
+            why = "cannot remove its " + type + " " + in_quotes(name) + ": " + sqlite3_errmsg(db);
+            return false;
+        }
+        log_warn("prefs: removed the " + type + " " + in_quotes(name) + " from " + file.string() +
+                 ": the store keeps no code of its own");
+    }
+    return true;
+}
+
+// The game's own lock on its store (flock on the file), held for as long as it plays on it,
+// beside SQLite's locks, which do not keep a second connection out in every order of events
+// (two copies reading a cleanly closed store at the same moment both get in). A second copy
+// of the game finds it taken and plays from memory. False when another copy holds it; FD is
+// -1 when the file cannot be opened at all (SQLite then says what is wrong with it).
+bool lock_store(const fs::path& file, int& fd) {
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;
+    for (int tries = 0; tries < 10; ++tries) {  // a copy that is just quitting lets go soon
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+        ::usleep(busy_timeout_ms * 100);
+    }
+    ::close(fd);
+    fd = -1;
+    return false;
+}
+
+Outcome locked_by_another_copy() { return {Fault::unusable, "database is locked by another copy of the game", true}; }
+
+bool stat_file(const fs::path& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
+
+// A digest of the file's bytes (64-bit FNV-1a): the store is a few pages, read only when its
+// identity has changed and at our own write-backs.
+uint64_t digest_of(const fs::path& path) {
+    uint64_t h = 1469598103934665603ull;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char buf[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) > 0) {
+        for (ssize_t i = 0; i < got; ++i) h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
+    }
+    ::close(fd);
+    return h;
+}
+
 PrefsStore* current_store = nullptr;  // see Prefs::set_current
 
 }  // namespace
@@ -367,10 +483,12 @@ std::unique_ptr<PrefsStore> PrefsStore::in_memory() { return std::unique_ptr<Pre
 std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
     auto store = std::unique_ptr<PrefsStore>(new PrefsStore());
     const fs::path file = dir / store_file_name;
-    const auto memory_only = [&](const std::string& why) {
+    const auto memory_only = [&](const std::string& why, bool locked = false) {
         log_error("prefs: cannot use " + file.string() + " (" + why +
                   "); player data is kept in memory only for this run");
         store->values_.clear();
+        store->notice_ = locked ? "Another copy of the game is running: progress in this one is not saved."
+                                : "Your progress is not being saved: the save file cannot be used (see the log).";
     };
 
     std::string why;
@@ -397,16 +515,31 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
         } else {
             sqlite3* db = nullptr;
             std::vector<std::string> notes;
-            result = open_and_load<Map, Value, Kind>(file, db, store->values_, notes);
+            int lock_fd = -1;
+            result = lock_store(file, lock_fd) ? open_and_load<Map, Value, Kind>(file, db, store->values_, notes)
+                                               : locked_by_another_copy();
+            if (lock_fd >= 0) store->lock_fd_ = lock_fd;  // closed with the connection
             if (result.fault == Fault::none) {
                 for (const auto& note : notes) log_warn("prefs: skipped a row of " + file.string() + ": " + note);
+                std::string code_why;
+                if (!remove_foreign_code(db, file, code_why)) {
+                    // Not a store we may write through: play what it holds, write nothing.
+                    sqlite3_close(db);
+                    store->close_db();
+                    log_error("prefs: cannot use " + file.string() + " (" + code_why +
+                              "); its saved data is kept in memory only for this run");
+                    store->notice_ = "Your progress is not being saved: the save file cannot be used (see the log).";
+                    return store;
+                }
                 if (store->attach(db, file)) return store;
                 // Its contents are loaded and stay usable; only writing is off.
                 log_error("prefs: cannot write " + file.string() +
                           "; changes are kept in memory only for this run");
+                store->notice_ = "Your progress is not being saved: the save file cannot be written (see the log).";
                 return store;
             }
             sqlite3_close(db);
+            store->close_db();
             store->values_.clear();
         }
 
@@ -415,10 +548,11 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
             // What the player has saved is there to play with; nothing goes back into the file.
             log_error("prefs: cannot use " + file.string() + " (" + result.why +
                       "); its saved data is read from a copy and changes are kept in memory only for this run");
+            store->notice_ = "Your progress is not being saved: the save folder cannot be written (see the log).";
             return store;
         }
         if (result.fault == Fault::unusable || moved_once) {
-            memory_only(result.why);
+            memory_only(result.why, result.locked);
             return store;
         }
         fs::path aside;
@@ -448,8 +582,8 @@ bool PrefsStore::attach(sqlite3* db, const fs::path& file) {
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) return fail();
     // The log's write-back into the file costs a device flush (10-17 ms). Do it behind the
     // loading screen (checkpoint() at each scene change) rather than mid-level; the automatic
-    // one stays only as a bound on the log's size for very long sessions.
-    sqlite3_wal_autocheckpoint(db_, k_auto_checkpoint_pages);
+    // one (on_commit) stays only as a bound on the log's size for very long sessions.
+    sqlite3_wal_hook(db_, &PrefsStore::on_commit, this);
 
     const auto prepare = [&](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
@@ -460,7 +594,100 @@ bool PrefsStore::attach(sqlite3* db, const fs::path& file) {
         return fail();
     }
     path_ = file;
+    note_own_write();
     return true;
+}
+
+int PrefsStore::on_commit(void* self, sqlite3* db, const char* name, int log_pages) {
+    auto* store = static_cast<PrefsStore*>(self);
+    // Never write the log back into a file that is no longer ours; the next checkpoint() or
+    // save() moves the session to a fresh store.
+    if (log_pages >= k_auto_checkpoint_pages && store->still_ours()) {
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        store->note_own_write();
+    }
+    return SQLITE_OK;
+}
+
+namespace {
+template <typename FileId>
+FileId id_of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec,
+            int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec};
+}
+}  // namespace
+
+void PrefsStore::note_own_write() {
+    struct stat st {};
+    if (!stat_file(path_, st)) return;
+    known_ = id_of<FileId>(st);
+    digest_ = digest_of(path_);
+}
+
+bool PrefsStore::still_ours() {
+    struct stat st {};
+    // Gone is not ours; a file we cannot even look at is given the benefit of the doubt.
+    if (!stat_file(path_, st)) return errno != ENOENT && errno != ENOTDIR;
+    const FileId now = id_of<FileId>(st);
+    // Between our own write-backs nothing writes the file itself (saves go to its log), and
+    // no copy can keep its change time: the same identity is the same bytes.
+    if (now == known_) return true;
+    if (now.dev != known_.dev || now.ino != known_.ino) return false;
+    // Written, or only touched or given other permissions: the bytes tell.
+    if (digest_of(path_) != digest_) return false;
+    known_ = now;
+    return true;
+}
+
+void PrefsStore::move_to_fresh_file() {
+    const fs::path file = path_;
+    // Closed without writing the log back: into whatever lies at the path now, it would
+    // damage that file. The log is this session's, and everything in it is in memory too.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    close_db();
+    std::error_code ec;
+    fs::remove(with_suffix(file, "-wal"), ec);
+
+    std::string what = "was removed while the game ran";
+    std::string why;
+    bool ok = true;
+    if (exists_no_follow(file)) {
+        fs::path aside;
+        ok = move_aside(file, aside, why, "foreign");
+        what = "was replaced while the game ran; kept that file as " + aside.string();
+    }
+    if (ok) ok = create_fresh(file, why);
+    if (ok) {
+        sqlite3* db = nullptr;
+        Map loaded;
+        std::vector<std::string> notes;
+        int lock_fd = -1;
+        const Outcome r = lock_store(file, lock_fd) ? open_and_load<Map, Value, Kind>(file, db, loaded, notes)
+                                                    : locked_by_another_copy();
+        lock_fd_ = lock_fd;
+        if (r.fault != Fault::none) {
+            sqlite3_close(db);
+            close_db();
+            ok = false;
+            why = r.why;
+        } else if (!attach(db, file)) {
+            ok = false;
+            why = "cannot write the fresh store";
+        }
+    }
+    if (!ok) {
+        log_error("prefs: " + file.string() + " " + what + " (" + why +
+                  "); player data is kept in memory only for the rest of this run");
+        notice_ = "Your progress is not being saved: the save file was replaced while the game ran (see the log).";
+        return;
+    }
+    log_warn("prefs: " + file.string() + " " + what + "; this session's data goes on in a fresh store there");
+    for (auto& node : values_) {
+        if (node.second.dirty) continue;
+        node.second.dirty = true;
+        dirty_.push_back(&node);
+    }
 }
 
 void PrefsStore::close_db() {
@@ -470,10 +697,13 @@ void PrefsStore::close_db() {
     }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
     path_.clear();
 }
 
 PrefsStore::~PrefsStore() {
+    if (db_ && !still_ours()) move_to_fresh_file();
     save();
     close_db();
     if (current_store == this) current_store = nullptr;  // never leave the game a dangling store
@@ -533,11 +763,17 @@ bool PrefsStore::has_key(std::string_view key) const { return values_.find(key) 
 const fs::path& PrefsStore::path() const { return path_; }
 
 void PrefsStore::checkpoint() {
+    if (db_ && !still_ours()) move_to_fresh_file();
     save();
-    if (db_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (!db_) return;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    note_own_write();
 }
 
 void PrefsStore::save() {
+    // One look at the file's identity: a save must not be acknowledged into a file that is
+    // no longer the one on disk.
+    if (db_ && (!dirty_.empty() || clear_pending_) && !still_ours()) move_to_fresh_file();
     if (!db_) {
         for (auto* node : dirty_) node->second.dirty = false;
         dirty_.clear();

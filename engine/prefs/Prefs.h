@@ -7,6 +7,10 @@
 //     and when the store is destroyed.
 //   - A returned save() survives the process being killed.
 //   - A bad file never stops the game: it is moved aside with a warning and a fresh store begins.
+//   - The file is the game's while it runs. One replaced under it (renamed over, copied over,
+//     removed) is noticed at the next save or checkpoint: it is kept aside untouched, the log
+//     says so once, and the session's data goes on in a fresh store.
+//   - The file runs no code of its own: triggers and views in it are removed when it opens.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +66,9 @@ public:
     // Empties the store, in memory and in the file.
     void clear();
     const std::filesystem::path& path() const;  // empty for in_memory and memory-only fallbacks
+    // What the player is told in the game's own UI about this store: empty while saves reach
+    // the file (or when there is no file by design, in_memory).
+    const std::string& notice() const { return notice_; }
 
 private:
     enum class Kind : int32_t { integer = 1, text = 2 };  // as stored in the kind column
@@ -85,12 +92,30 @@ private:
     Value& slot(std::string_view key);
     bool attach(sqlite3* db, const std::filesystem::path& file);
     void close_db();
+    // The file at path_ is still the one the connection holds, changed by nobody else since our
+    // last write into it: its identity (device, inode, size, times) at every call, its bytes
+    // when that has changed.
+    bool still_ours();
+    void note_own_write();  // after opening and after each write-back of the log into the file
+    // The file was replaced: keep it aside, and put every value into a fresh store at path_.
+    void move_to_fresh_file();
+    static int on_commit(void* self, sqlite3* db, const char* name, int log_pages);
+
+    struct FileId {
+        uint64_t dev = 0, ino = 0, size = 0;
+        int64_t mtime_ns = 0, ctime_ns = 0;
+        bool operator==(const FileId&) const = default;
+    };
 
     Map values_;
     // Nodes of values_ changed since the last save; unordered_map nodes never move.
     std::vector<Map::value_type*> dirty_;
     bool clear_pending_ = false;
     bool save_failing_ = false;
+    int lock_fd_ = -1;  // the game's own lock on the file (see lock_store)
+    FileId known_;
+    uint64_t digest_ = 0;  // of the file's bytes after our last write into it
+    std::string notice_;
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;

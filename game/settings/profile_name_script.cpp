@@ -1,55 +1,37 @@
 #include "game/settings/profile_name_script.h"
 
+#include <algorithm>
+
+#include "engine/core/Printable.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/Keys.h"
 
 namespace game {
 
-namespace {
-
-// Length of the valid UTF-8 sequence starting at s[i], or 0 when it is not one
-// (overlong forms, surrogates and code points above U+10FFFF are not valid).
-size_t utf8_sequence(std::string_view s, size_t i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b = byte(i);
-    if (b < 0x80) return 1;
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) n = 2;
-    else if (b == 0xE0) n = 3, lo = 0xA0;
-    else if (b >= 0xE1 && b <= 0xEC) n = 3;
-    else if (b == 0xED) n = 3, hi = 0x9F;
-    else if (b >= 0xEE && b <= 0xEF) n = 3;
-    else if (b == 0xF0) n = 4, lo = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3) n = 4;
-    else if (b == 0xF4) n = 4, hi = 0x8F;
-    else return 0;
-    if (i + n > s.size()) return 0;
-    if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-    for (size_t k = 2; k < n; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-    return n;
-}
-
-}  // namespace
 
 std::string profile_name_script::shown_name(std::string_view stored) {
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string out;
-    out.reserve(stored.size());
-    for (size_t i = 0; i < stored.size();) {
-        size_t n = utf8_sequence(stored, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(stored.substr(i, n));
-            i += n;
-        }
+    out.reserve(std::min(stored.size(), size_t{4} * k_name_limit));
+    int shown = 0;
+    size_t i = 0;
+    for (; i < stored.size() && shown < k_name_limit; ++shown) {
+        const size_t n = rb::utf8_sequence(stored, i);
+        const auto c = static_cast<unsigned char>(stored[i]);
+        const bool control = (n == 1 && (c < 0x20 || c == 0x7f)) ||
+                             (n == 2 && c == 0xC2 && static_cast<unsigned char>(stored[i + 1]) < 0xA0);
+        if (n == 0 || control) out += replacement;
+        else out.append(stored.substr(i, n));
+        i += n == 0 ? 1 : n;
     }
+    if (i < stored.size()) out += "\xE2\x80\xA6";  // a longer stored name ends in an ellipsis
     return out;
 }
 
-void profile_name_script::start() { editnameobj->set_active(false); }
+void profile_name_script::start() {
+    editnameobj->set_active(false);
+    editname->character_limit = k_name_limit;
+}
 
 void profile_name_script::update() {
     // Read every frame, as the name can change in any scene; the text is rebuilt only

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -511,6 +512,214 @@ TEST_F(PrefsFileTest, TheGameSpellingGoesToTheCurrentStore) {
     store.reset();
     EXPECT_EQ(Prefs::GetInt("coins", -1), -1);
     EXPECT_EQ(Prefs::GetInt("fallback"), 1);
+}
+
+}  // namespace
+}  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+// Files named FILE.foreign-<time>[-N]: stores found replaced under the running game.
+std::vector<fs::path> foreign_files(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("prefs.sqlite3.foreign-")) out.push_back(e.path());
+    return out;
+}
+
+// Another player's store (a shared save), as a file's bytes.
+std::string another_store(const fs::path& scratch) {
+    const fs::path other = scratch / "other";
+    {
+        auto s = PrefsStore::open(other);
+        s->set_int("coins", 7);
+        s->set_string("namefor", "Someone else");
+    }
+    return read_bytes(store_file(other));
+}
+
+TEST_F(PrefsFileTest, AStoreReplacedUnderTheRunningGameIsKeptAsideAndTheSessionGoesOnInAFreshOne) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const std::string& other)> replace;
+        bool kept;  // a file is there to keep aside
+    };
+    const Case cases[] = {
+        {"renamed over",
+         [](const fs::path& file, const std::string& other) {
+             write_bytes(file.string() + ".incoming", other);
+             fs::rename(file.string() + ".incoming", file);
+         },
+         true},
+        {"copied over in place", [](const fs::path& file, const std::string& other) { write_bytes(file, other); }, true},
+        {"copied over keeping its times",
+         [](const fs::path& file, const std::string& other) {
+             struct stat st {};
+             ::stat(file.c_str(), &st);
+             std::string padded = other;
+             padded.resize(fs::file_size(file));  // same size too
+             write_bytes(file, padded);
+             const timespec times[2] = {st.st_atim, st.st_mtim};
+             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+         },
+         true},
+        {"removed", [](const fs::path& file, const std::string&) { fs::remove(file); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir scratch;
+        const fs::path dir = scratch.path() / "data", file = store_file(dir);
+        const std::string other = another_store(scratch.path());
+        Log::clear();
+        {
+            auto store = PrefsStore::open(dir);
+            store->set_int("coins", 100);
+            store->set_int("Unlock_Level", 5);
+            store->checkpoint();  // as at a scene change: the file itself holds these
+            store->set_int("coins", 120);
+            store->save();
+
+            c.replace(file, other);
+            const std::string foreign_bytes = c.kept ? read_bytes(file) : std::string();
+            store->set_int("coins", 130);
+            store->save();
+            store->checkpoint();
+            store->set_int("coins", 140);
+            store->save();
+            store->checkpoint();
+
+            EXPECT_EQ(count_log(LogLevel::warning, c.kept ? "was replaced while the game ran; kept that file as "
+                                                          : "was removed while the game ran"),
+                      1)
+                << "said once";
+            EXPECT_EQ(count_log(LogLevel::error, ""), 0);
+            EXPECT_EQ(store->path(), file) << "saves go on into a file";
+            const auto aside = foreign_files(dir);
+            ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
+            if (c.kept) EXPECT_TRUE(read_bytes(aside[0]) == foreign_bytes) << "kept aside untouched";
+            // While the game still runs, the file at the path has the whole session.
+            StoreSnapshot now(dir);
+            auto reader = PrefsStore::open(now.dir());
+            EXPECT_EQ(reader->get_int("coins"), 140);
+            EXPECT_EQ(reader->get_int("Unlock_Level"), 5) << "a key saved before the replacement too";
+            EXPECT_FALSE(reader->has_key("namefor")) << "nothing of the other file";
+        }
+        Log::clear();
+        auto next = PrefsStore::open(dir);
+        EXPECT_TRUE(Log::lines().empty()) << Log::lines().front().text;
+        EXPECT_EQ(next->get_int("coins"), 140);
+        EXPECT_TRUE(corrupt_files(dir).empty());
+        if (c.kept) {
+            const auto aside = foreign_files(dir);
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(integrity_of(aside[0]), "ok") << "the other file is whole";
+            EXPECT_EQ(RawDb(aside[0]).stored_ival("coins"), "7");
+        }
+    }
+}
+
+// Two copies of the game started at the same moment on a folder with no store: exactly one
+// plays on the file, the other from memory with the reason, and the file is a whole store.
+TEST_F(PrefsFileTest, OfTwoCopiesCreatingTheStoreAtOnceExactlyOneWins) {
+    constexpr int k_trials = 30;
+    int one_winner = 0;
+    for (int t = 0; t < k_trials; ++t) {
+        const fs::path d = dir() / std::to_string(t);
+        int go[2], opened[2], release[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(opened), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        pid_t kids[2];
+        for (pid_t& kid : kids) {
+            kid = ::fork();
+            ASSERT_GE(kid, 0);
+            if (kid == 0) {
+                ::close(go[1]);
+                ::close(release[1]);
+                char c;
+                if (::read(go[0], &c, 1) != 0) std::_Exit(9);  // both start when the pipe closes
+                auto store = PrefsStore::open(d);
+                const bool on_file = !store->path().empty();
+                const bool told = count_log(LogLevel::error, "by another copy of the game); player data is kept in "
+                                                             "memory only for this run") == 1 &&
+                                  store->notice() == "Another copy of the game is running: progress in this one is not saved.";
+                store->set_int("winner", static_cast<int32_t>(::getpid()));
+                store->save();
+                // Hold the store until both have opened theirs, however slow the machine.
+                if (::write(opened[1], "o", 1) != 1 || ::read(release[0], &c, 1) != 0) std::_Exit(8);
+                store.reset();
+                std::_Exit(on_file ? (Log::lines().empty() ? 0 : 3) : told ? 1 : 2);
+            }
+        }
+        ::close(go[0]);
+        ::close(opened[1]);  // a child that ends early closes its end: no wait for ever
+        ::close(go[1]);
+        char both[2];
+        for (ssize_t got = 0, n; got < 2 && (n = ::read(opened[0], both, 2)) > 0;) got += n;
+        ::close(release[1]);
+        ::close(release[0]);
+        ::close(opened[0]);
+        int codes[2], wins = 0, told = 0;
+        pid_t winner = 0;
+        for (int k = 0; k < 2; ++k) {
+            int status = 0;
+            ::waitpid(kids[k], &status, 0);
+            codes[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+            wins += codes[k] == 0;
+            told += codes[k] == 1;
+            if (codes[k] == 0) winner = kids[k];
+        }
+        SCOPED_TRACE("trial " + std::to_string(t) + ": exit codes " + std::to_string(codes[0]) + ", " +
+                     std::to_string(codes[1]));
+        EXPECT_EQ(wins, 1);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(integrity_of(store_file(d)), "ok");
+        EXPECT_EQ(RawDb(store_file(d)).stored_ival("winner"), std::to_string(winner));
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(d)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"prefs.sqlite3"}) << "no half-made store left behind";
+        one_winner += wins == 1 && told == 1;
+    }
+    std::printf("%d of %d simultaneous first starts: exactly one copy on the file\n", one_winner, k_trials);
+}
+
+// A shared save may carry code of its own: triggers that would undo saves or grow the file
+// at every write, a view. They are removed when the store opens, each named (escaped) in a
+// warning; the player's rows and the saves stay.
+TEST_F(PrefsFileTest, TriggersAndViewsInTheFileAreRemovedAndRunNever) {
+    {
+        auto s = PrefsStore::open(dir());
+        s->set_int("coins", 500);
+    }
+    {
+        RawDb raw(store_file(dir()));
+        raw.exec("CREATE TRIGGER undo AFTER INSERT ON prefs BEGIN DELETE FROM prefs; END;"
+                 "CREATE TRIGGER \"grow\x1b[2J\" AFTER UPDATE ON prefs BEGIN "
+                 "  INSERT INTO prefs VALUES(hex(randomblob(8)), 2, NULL, hex(zeroblob(100000))); END;"
+                 "CREATE VIEW everything AS SELECT * FROM prefs;");
+    }
+    const uintmax_t size_before = fs::file_size(store_file(dir()));
+    Log::clear();
+    {
+        auto s = PrefsStore::open(dir());
+        EXPECT_EQ(s->get_int("coins"), 500);
+        for (int k = 0; k < 50; ++k) {
+            s->set_int("coins", 500 + k);
+            s->set_int("new" + std::to_string(k), k);
+            s->save();
+        }
+    }
+    EXPECT_EQ(count_log(LogLevel::warning, "prefs: removed the trigger \"undo\" from "), 1);
+    EXPECT_EQ(count_log(LogLevel::warning, "prefs: removed the trigger \"grow\\x1b[2J\" from "), 1)
+        << "a name from the file reaches the log escaped";
+    EXPECT_EQ(count_log(LogLevel::warning, "prefs: removed the view \"everything\" from "), 1);
+    for (const LogLine& l : Log::lines()) EXPECT_EQ(l.text.find('\x1b'), std::string::npos) << l.text;
+    RawDb raw(store_file(dir()));
+    EXPECT_EQ(raw.text("SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')"), "0");
+    EXPECT_EQ(raw.stored_ival("coins"), "549") << "no trigger undid the saves";
+    EXPECT_EQ(raw.text("SELECT count(*) FROM prefs"), "51");
+    EXPECT_LT(fs::file_size(store_file(dir())), size_before + 64 * 1024) << "nor grew the file";
 }
 
 }  // namespace

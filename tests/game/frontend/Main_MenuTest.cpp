@@ -1,9 +1,12 @@
 // What the scenarios cannot reach: the process-wide fields the HUD leaves behind, the
 // advertising requests, the back key where it must not quit, and stored values out of range.
+#include <algorithm>
 #include <climits>
 
 #include "game/data/Keys.h"
 #include "game/frontend/Main_Menu.h"
+#include "engine/ui/Gui.h"
+#include "tests/common/TempDir.h"
 #include "tests/game/frontend/GameFixture.h"
 
 namespace game::test {
@@ -313,6 +316,48 @@ TEST_F(MainMenuTest, VolumeSliderSetsTheLevelButNeverUndoesAMute) {
     frames(2);
     EXPECT_FLOAT_EQ(rb::Sound::master_volume(), 0.3f);
     EXPECT_TRUE(rb::Sound::muted());
+}
+
+// A second copy of the game on a folder whose store a running copy holds: the player sees
+// on the menu, not only in the log, that nothing of this run is saved. The first copy's own
+// menu shows no such notice.
+class SecondCopyTest : public GameTest {
+protected:
+    SecondCopyTest() {
+        data_dir_ = (tmp_.path() / "data").string();
+        first_copy_ = rb::PrefsStore::open(data_dir_);
+    }
+    // How many labels of the last frame read TEXT.
+    static long drawn(const std::string& text) {
+        const auto& items = rb::headless_gui().items();
+        return std::count_if(items.begin(), items.end(), [&](const rb::RecordingGui::Item& i) {
+            return i.kind == rb::RecordingGui::Item::label && i.text == text;
+        });
+    }
+    rb::test::TempDir tmp_{"rb-second-copy"};
+    std::unique_ptr<rb::PrefsStore> first_copy_;
+};
+
+TEST_F(SecondCopyTest, TheMenuSaysThatProgressIsNotSaved) {
+    const std::string notice = "Another copy of the game is running: progress in this one is not saved.";
+    ASSERT_TRUE(program_->prefs().path().empty()) << "the second copy plays from memory";
+    rb::Engine::get().set_gui(&rb::headless_gui());
+    program_->start();
+    frames(2);
+    EXPECT_EQ(drawn(notice), 1) << "drawn once a frame";
+    load("GamePlay");
+    frames(2);
+    EXPECT_EQ(drawn(notice), 1) << "on every screen";
+
+    // The first copy, alone on its folder again, says nothing.
+    TearDown();
+    first_copy_.reset();
+    SetUp();
+    ASSERT_FALSE(program_->prefs().path().empty());
+    rb::Engine::get().set_gui(&rb::headless_gui());
+    program_->start();
+    frames(2);
+    EXPECT_EQ(drawn(notice), 0);
 }
 
 }  // namespace

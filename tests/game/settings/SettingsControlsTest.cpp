@@ -161,7 +161,18 @@ TEST_F(SettingsTest, NameEditorStoresTheFieldAsTypedAndHidesTheHintForGood) {
     p.edit_nameclose();
     frames(1);
     EXPECT_EQ(Prefs::GetString(keys::namefor), "  Ana \t");
-    EXPECT_EQ(p.nametext->text, "  Ana \t");
+    EXPECT_EQ(p.nametext->text, "  Ana \xEF\xBF\xBD") << "a control character is not drawn";
+
+    // The field takes at most twenty characters (not bytes: no character is cut in two).
+    p.edit_nameopen();
+    p.editname->set_text(std::string(30, 'n'));
+    EXPECT_EQ(p.editname->text, std::string(20, 'n'));
+    std::string accents;
+    for (int k = 0; k < 25; ++k) accents += "\xC3\xA9";
+    p.editname->set_text(accents);
+    EXPECT_EQ(p.editname->text, accents.substr(0, 40));
+    p.edit_nameclose();
+    EXPECT_EQ(Prefs::GetString(keys::namefor), accents.substr(0, 40));
 
     // In a later scene the hint is emptied every frame, whatever the scene put there.
     fresh_scene();
@@ -188,7 +199,20 @@ TEST_F(SettingsTest, StoredNamesOfAnyBytesAreShownSafely) {
         {"\xC0\xAF", bad + bad},               // overlong
         {"\xED\xA0\x80", bad + bad + bad},     // a surrogate
         {"\xF4\x90\x80\x80", bad + bad + bad + bad},  // above U+10FFFF
-        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {std::string("a\0b", 3), "a" + bad + "b"},
+        // Control characters: a terminal's escape sequence, the C1 control sequence introducer.
+        {"\x1b[2JRed", bad + "[2JRed"},
+        {"a\xC2\x9b" "1m", "a" + bad + "1m"},
+        {"a\xC2\xA0" "b", "a\xC2\xA0" "b"},  // a no-break space is text
+        // Twenty characters at most; a longer stored name is cut and ends in an ellipsis.
+        {std::string(20, 'x'), std::string(20, 'x')},
+        {std::string(21, 'x'), std::string(20, 'x') + "\xE2\x80\xA6"},
+        {std::string(100000, 'x'), std::string(20, 'x') + "\xE2\x80\xA6"},
+        {std::string(30, '\xFF'), [&] {
+             std::string s;
+             for (int k = 0; k < 20; ++k) s += bad;
+             return s + "\xE2\x80\xA6";
+         }()},
     };
     fresh_scene();
     profile_name_script& p = make_profile();
