@@ -229,6 +229,8 @@ Program::Program(const Options& o)
 
 Program::~Program() {
     shutdown();
+    // The store closes before its temporary folder goes, or it would find its file gone.
+    prefs_.reset();
     if (!temp_dir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(temp_dir_, ec);

@@ -447,7 +447,10 @@ bool lock_store(const fs::path& file, int& fd) {
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return true;
     for (int tries = 0; tries < 10; ++tries) {  // a copy that is just quitting lets go soon
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+        int rc;
+        do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (rc != 0 && errno == EINTR);
+        if (rc == 0 || errno != EWOULDBLOCK) return true;
         ::usleep(busy_timeout_ms * 100);
     }
     ::close(fd);
