@@ -62,7 +62,9 @@ TEST_F(QuitSignals, StopAScenarioWithoutPassingIt) {
     const int status = c.wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_TRUE(has_line(c.out_text, script.string() + ":3: stopped by SIGTERM before this line")) << c.out_text;
+    // At the line after the one running when the signal came (the long wait, or on a slow
+    // machine the start before it).
+    EXPECT_TRUE(has_line(c.out_text, script.string() + ":", ": stopped by SIGTERM before this line")) << c.out_text;
     EXPECT_TRUE(has_line(c.out_text, "0 passed, 1 failed")) << c.out_text;
     EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3-wal"));
 }
