@@ -81,17 +81,13 @@ void Toggle::describe(ClassBuilder<Toggle>& c) {
 }
 
 void InputField::set_text(std::string t) {
-<<<<<<< HEAD
-    if (character_limit > 0 && t.size() > static_cast<size_t>(character_limit)) t.resize(character_limit);
-    if (!WidgetInput::let(*this, WidgetInput::text, 0, t)) return;
-=======
     if (character_limit > 0) {
         // Characters, not bytes: a cut never splits one.
         size_t end = 0;
         for (int32_t n = 0; end < t.size() && n < character_limit; ++n) end += std::max<size_t>(1, utf8_sequence(t, end));
         t.resize(std::min(end, t.size()));
     }
->>>>>>> 78493aa (Store guarded while the game runs: a file replaced or removed under it is kept aside and the session goes on in a fresh store; atomic creation and the game's own lock (exactly one of two copies plays on the file); triggers and views removed, defensive mode; the not-saved notice on every screen; store text escaped in the log, the profile name limited to 20 characters)
+    if (!WidgetInput::let(*this, WidgetInput::text, 0, t)) return;
     text = std::move(t);
 }
 
