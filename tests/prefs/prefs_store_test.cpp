@@ -597,7 +597,9 @@ TEST_F(PrefsFileTest, AStoreReplacedUnderTheRunningGameIsKeptAsideAndTheSessionG
             EXPECT_EQ(store->path(), file) << "saves go on into a file";
             const auto aside = foreign_files(dir);
             ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
-            if (c.kept) EXPECT_TRUE(read_bytes(aside[0]) == foreign_bytes) << "kept aside untouched";
+            if (c.kept) {
+                EXPECT_TRUE(read_bytes(aside[0]) == foreign_bytes) << "kept aside untouched";
+            }
             // While the game still runs, the file at the path has the whole session.
             StoreSnapshot now(dir);
             auto reader = PrefsStore::open(now.dir());
