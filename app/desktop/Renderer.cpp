@@ -134,7 +134,7 @@ void main() {
 #if DETAIL > 0
     base *= tint(v_world, n);
 #endif
-    vec3 spec = vec3(0.0);
+    vec3 highlight = vec3(0.0);
 #if SHADOWS > 0
     float ndl = dot(n, u_sun_dir);
     if (ndl > 0.0) {
@@ -160,7 +160,7 @@ void main() {
 #if DETAIL > 0
         vec3 v = normalize(u_eye - v_world);
         float h = max(dot(reflect(-u_sun_dir, n), v), 0.0);
-        spec = u_sun_color * (u_metal * 0.5 * pow(h, 24.0) + 0.04 * pow(h, 8.0)) * lit;
+        highlight = u_sun_color * (u_metal * 0.5 * pow(h, 24.0) + 0.04 * pow(h, 8.0)) * lit;
 #endif
     }
 #endif
@@ -172,7 +172,7 @@ void main() {
         light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
     }
 #endif
-    vec3 c = base * light + spec;
+    vec3 c = base * light + highlight;
     if (u_fog.z > 0.5) {
         float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
         c = mix(c, u_fog_color, f * (2.0 - f));

@@ -204,17 +204,33 @@ void report_state(benchmark::State& state) {
     }();
 }
 
+// Loads level L (0: the survival arena) for a benchmark, names it in the report and makes the
+// player outlast the run; false (the benchmark skipped) when it does not load.
+bool enter_level(benchmark::State& state, int level) {
+    if (!Game::get().load(level)) {
+        state.SkipWithError("the level did not load");
+        return false;
+    }
+    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
+    make_player_durable();
+    return true;
+}
+
+// A frame of a fight: one enemy killed every two seconds.
+struct FightClock {
+    int64_t frames = 0;
+    void frame() {
+        if (++frames % 120 == 0) kill_one_enemy();
+        Engine::get().step(k_frame);
+    }
+};
+
 // ---- frame cost ---------------------------------------------------------------------------------
 
 void BM_GameplayFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Game& g = Game::get();
-    if (!g.load(level)) {
-        state.SkipWithError("the level did not load");
-        return;
-    }
-    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
-    make_player_durable();
+    if (!enter_level(state, level)) return;
     g.step(60);  // first frames: starts, first physics contacts
     for (auto _ : state) Engine::get().step(k_frame);
     report_state(state);
@@ -235,25 +251,16 @@ BENCHMARK(BM_GameplayFrame)
 void BM_FightFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Game& g = Game::get();
-    if (!g.load(level)) {
-        state.SkipWithError("the level did not load");
-        return;
-    }
-    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
-    make_player_durable();
+    if (!enter_level(state, level)) return;
     g.step(30);
     FpsPlayer* player = scene_player();
     if (level != 0 && player)
         if (CharacterDamage* e = next_living_enemy())
             player->transform().set_position(e->transform().position() + Vec3{0, 0.2f, -12});
     TouchInput::feed_button("Fire", true);
-    int64_t k = 0;
-    auto frame = [&] {
-        if (++k % 120 == 0) kill_one_enemy();
-        Engine::get().step(k_frame);
-    };
-    for (int i = 0; i < 300; ++i) frame();
-    for (auto _ : state) frame();
+    FightClock fight;
+    for (int i = 0; i < 300; ++i) fight.frame();
+    for (auto _ : state) fight.frame();
     report_state(state);
     TouchInput::feed_button("Fire", false);
 }
@@ -270,12 +277,7 @@ BENCHMARK(BM_FightFrame)
 void BM_IdleFrameAllocations(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Game& g = Game::get();
-    if (!g.load(level)) {
-        state.SkipWithError("the level did not load");
-        return;
-    }
-    state.SetLabel("level " + std::to_string(level));
-    make_player_durable();
+    if (!enter_level(state, level)) return;
     g.step(120);  // past the starts and the first objective message
     const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
     int64_t frames = 0;
@@ -298,24 +300,13 @@ BENCHMARK(BM_IdleFrameAllocations)->DenseRange(0, 21)->Iterations(600)->Unit(ben
 // with enemies chasing and firing at the player, one of them killed every two seconds, counted
 // after 20 game seconds of the same fight to warm up (pools grown, first sounds played).
 void BM_FightFrameAllocations(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    Game& g = Game::get();
-    if (!g.load(level)) {
-        state.SkipWithError("the level did not load");
-        return;
-    }
-    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
-    make_player_durable();
-    int64_t k = 0;
-    auto frame = [&] {
-        if (++k % 120 == 0) kill_one_enemy();
-        Engine::get().step(k_frame);
-    };
-    for (int i = 0; i < 1200; ++i) frame();
+    if (!enter_level(state, static_cast<int>(state.range(0)))) return;
+    FightClock fight;
+    for (int i = 0; i < 1200; ++i) fight.frame();
     const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
     int64_t frames = 0;
     for (auto _ : state) {
-        frame();
+        fight.frame();
         ++frames;
     }
     const uint64_t allocs = g_allocations.load() - a0, bytes = g_allocated_bytes.load() - b0;
