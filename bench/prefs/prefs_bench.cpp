@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/common/StoreBench.h"
@@ -76,7 +77,10 @@ void BM_PrefsGetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsGetInt);
 
-// One changed key per save, as after each kill, on the real file.
+// One changed key per save, as after each kill, on the real file. The argument is how many
+// saves follow one another before a pause of a few frames with nothing to save (0: never), in
+// which the log's write-back catches up and the log starts again from its beginning; back to
+// back, the log only grows until the next scene change. The log's size at the end is reported.
 void BM_SaveOneKey(benchmark::State& state) {
     TempDir dir("rb-prefs-bench");
     auto store = rb::PrefsStore::open(dir.path());
@@ -86,7 +90,9 @@ void BM_SaveOneKey(benchmark::State& state) {
     }
     fill(*store);
     Samples samples(static_cast<size_t>(state.max_iterations));
+    const int64_t run = state.range(0);
     int32_t coins = 0;
+    int64_t n = 0;
     for (auto _ : state) {
         store->set_int("coins", coins += 10);
         const auto t0 = Clock::now();
@@ -94,11 +100,13 @@ void BM_SaveOneKey(benchmark::State& state) {
         const auto t1 = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         samples.add(t1 - t0);
+        if (run > 0 && ++n % run == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     samples.report(state);
+    std::error_code ec;
+    state.counters["log_mb"] = static_cast<double>(fs::file_size(dir.path() / "prefs.sqlite3-wal", ec)) / (1 << 20);
 }
-// Enough saves to pass through many automatic checkpoints (one per 1000 log pages).
-BENCHMARK(BM_SaveOneKey)->UseManualTime()->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveOneKey)->Arg(0)->Arg(1000)->UseManualTime()->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 // save() with nothing changed: must not touch the disk at all.
 void BM_SaveNothingChanged(benchmark::State& state) {

@@ -11,12 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/core/Printable.h"
@@ -50,6 +54,13 @@
 // each checkpoint, so even a power cut leaves a consistent file (losing only the newest saves)
 // rather than one we would have to move aside. Its price is the checkpoint's flush, 10-17 ms once
 // per ~1000 saves. The kill test in tests/prefs holds the SIGKILL guarantee to account.
+//
+// That flush is kept off the frame thread: between scene changes the log is written back by a
+// second connection on a thread of the store's own (PrefsStore::Writeback), while save() goes
+// on committing into the log beside it (a log's write-back never blocks its writer). Two
+// connections cannot share a file held in exclusive locking mode, so the file is shared the
+// normal way, its log's index in a -shm file beside it; other copies of the game are kept out
+// by the game's own lock (lock_store). Measured by bench/prefs BM_SaveOneKey over 100,000 saves.
 
 namespace rb {
 namespace fs = std::filesystem;
@@ -59,7 +70,7 @@ namespace {
 constexpr const char* store_file_name = "prefs.sqlite3";
 constexpr const char* fresh_suffix = ".new-";  // then the creating process's id
 constexpr int busy_timeout_ms = 100;
-constexpr int k_auto_checkpoint_pages = 4000;  // ~16 MB of log: hours of saves between scene changes
+constexpr int k_auto_checkpoint_pages = 1000;  // ~4 MB of log, ~500 saves: then the thread writes it back
 constexpr const char* companion_suffixes[] = {"-wal", "-shm", "-journal"};
 
 constexpr const char* create_sql =
@@ -368,12 +379,6 @@ Outcome open_and_load(const fs::path& file, sqlite3*& db, Map& out, std::vector<
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busy_timeout_ms);
-    // The game is the store's only user: its connection takes the file for itself at the
-    // first read and keeps it until it closes. Before that first access, so that the log's
-    // index lives in the process's memory rather than a shared file. A second copy of the
-    // game on the same folder finds it locked and plays on from memory, rather than the two
-    // overwriting each other's saves.
-    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);  // after: it reads the file
     return load<Map, Value, Kind>(db, out, notes);
 }
@@ -570,6 +575,97 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& dir) {
     }
 }
 
+namespace {
+// The second connection, which only ever writes the log back into the file.
+sqlite3* open_writeback_connection(const fs::path& file) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(db, busy_timeout_ms);
+    sqlite3_wal_autocheckpoint(db, 0);
+    // The write-back's flushes are the ones synchronous=NORMAL keeps (see the table above).
+    if (sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+}  // namespace
+
+// Writes the log back into the file when asked (on_commit, past k_auto_checkpoint_pages), on a
+// thread of its own. It checks and notes the file's identity under `identity`, which the frame
+// thread only ever tries (still_ours), so a save never waits for a write-back.
+class PrefsStore::Writeback {
+public:
+    Writeback(PrefsStore& store, sqlite3* db) : store_(store), db_(db), thread_([this] { run(); }) {}
+    ~Writeback() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        sqlite3_close(db_);
+    }
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+
+    void request() {
+        {
+            std::lock_guard lock(mutex_);
+            requested_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    std::mutex identity;             // held while the file's identity is checked, written or noted
+    std::atomic<bool> replaced{false};  // the thread found the file replaced and left it alone
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || requested_; });
+            if (stop_) return;
+            requested_ = false;
+            lock.unlock();
+            {
+                std::lock_guard held(identity);
+                if (store_.still_ours_unlocked()) {
+                    // Saves go on meanwhile. The log starts again from its beginning at the first
+                    // save that finds all of it in the file, so catch up with the newest ones too.
+                    int log = 0, written = 0;
+                    for (int pass = 0; pass < 3; ++pass) {
+                        if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &log, &written) !=
+                                SQLITE_OK ||
+                            written >= log) {
+                            break;
+                        }
+                    }
+                    store_.note_own_write();
+                } else {
+                    replaced = true;
+                }
+            }
+            lock.lock();
+        }
+    }
+
+    PrefsStore& store_;
+    sqlite3* db_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool requested_ = false, stop_ = false;
+    std::thread thread_;  // last: it starts once the rest is in place
+};
+
+PrefsStore::PrefsStore() = default;
+
 bool PrefsStore::attach(sqlite3* db, const fs::path& file) {
     db_ = db;
     const auto fail = [&] {
@@ -598,14 +694,20 @@ bool PrefsStore::attach(sqlite3* db, const fs::path& file) {
     }
     path_ = file;
     note_own_write();
+    if (sqlite3* second = open_writeback_connection(file)) writeback_ = std::make_unique<Writeback>(*this, second);
     return true;
 }
 
 int PrefsStore::on_commit(void* self, sqlite3* db, const char* name, int log_pages) {
     auto* store = static_cast<PrefsStore*>(self);
+    if (log_pages < k_auto_checkpoint_pages) return SQLITE_OK;
+    if (store->writeback_) {
+        store->writeback_->request();
+        return SQLITE_OK;
+    }
     // Never write the log back into a file that is no longer ours; the next checkpoint() or
     // save() moves the session to a fresh store.
-    if (log_pages >= k_auto_checkpoint_pages && store->still_ours()) {
+    if (store->still_ours()) {
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         store->note_own_write();
     }
@@ -628,7 +730,19 @@ void PrefsStore::note_own_write() {
     digest_ = digest_of(path_);
 }
 
-bool PrefsStore::still_ours() {
+bool PrefsStore::still_ours(bool wait) {
+    if (!writeback_) return still_ours_unlocked();
+    if (writeback_->replaced) return false;
+    std::unique_lock identity(writeback_->identity, std::defer_lock);
+    if (wait) {
+        identity.lock();
+    } else if (!identity.try_lock()) {
+        return true;  // a write-back is under way; it looks at the file first and says if it is not ours
+    }
+    return still_ours_unlocked();
+}
+
+bool PrefsStore::still_ours_unlocked() {
     struct stat st {};
     // Gone is not ours; a file we cannot even look at is given the benefit of the doubt.
     if (!stat_file(path_, st)) return errno != ENOENT && errno != ENOTDIR;
@@ -694,6 +808,7 @@ void PrefsStore::move_to_fresh_file() {
 }
 
 void PrefsStore::close_db() {
+    writeback_.reset();  // first: the connection closed last writes the log back (unless told not to)
     for (sqlite3_stmt** s : {&begin_, &commit_, &rollback_, &upsert_, &delete_all_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
@@ -706,7 +821,7 @@ void PrefsStore::close_db() {
 }
 
 PrefsStore::~PrefsStore() {
-    if (db_ && !still_ours()) move_to_fresh_file();
+    if (db_ && !still_ours(true)) move_to_fresh_file();
     save();
     close_db();
     if (current_store == this) current_store = nullptr;  // never leave the game a dangling store
@@ -766,9 +881,11 @@ bool PrefsStore::has_key(std::string_view key) const { return values_.find(key) 
 const fs::path& PrefsStore::path() const { return path_; }
 
 void PrefsStore::checkpoint() {
-    if (db_ && !still_ours()) move_to_fresh_file();
+    if (db_ && !still_ours(true)) move_to_fresh_file();
     save();
     if (!db_) return;
+    std::unique_lock<std::mutex> identity;
+    if (writeback_) identity = std::unique_lock(writeback_->identity);  // after one under way
     sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     note_own_write();
 }

@@ -61,7 +61,8 @@ public:
     // changed. On failure the changes stay pending and the next save() tries again.
     void save();
     // save(), then writes the log back into the file: a moment where a short stall is
-    // hidden (the program calls it at each scene change).
+    // hidden (the program calls it at each scene change). Between scene changes the log is
+    // written back by a thread of the store's own, never by save().
     void checkpoint();
     // Empties the store, in memory and in the file.
     void clear();
@@ -88,14 +89,19 @@ private:
     };
     using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-    PrefsStore() = default;
+    class Writeback;  // the thread that writes the log back between scene changes
+
+    PrefsStore();
     Value& slot(std::string_view key);
     bool attach(sqlite3* db, const std::filesystem::path& file);
     void close_db();
     // The file at path_ is still the one the connection holds, changed by nobody else since our
     // last write into it: its identity (device, inode, size, times) at every call, its bytes
     // when that has changed.
-    bool still_ours();
+    // While the write-back thread is at work, still_ours() takes its word (it checks the file
+    // before writing into it) unless told to wait for it.
+    bool still_ours(bool wait = false);
+    bool still_ours_unlocked();
     void note_own_write();  // after opening and after each write-back of the log into the file
     // The file was replaced: keep it aside, and put every value into a fresh store at path_.
     void move_to_fresh_file();
@@ -124,6 +130,7 @@ private:
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_all_ = nullptr;
+    std::unique_ptr<Writeback> writeback_;  // null when it could not start: on_commit writes back itself
 };
 
 // The store of the current run. The game's components call these with literal keys; the

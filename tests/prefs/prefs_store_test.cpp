@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "engine/prefs/Prefs.h"
 #include "prefs_test_util.h"
@@ -119,6 +121,23 @@ TEST_F(PrefsFileTest, WritesReachTheFileAtSaveAndWhenTheStoreCloses) {
     store = PrefsStore::open(dir());
     EXPECT_EQ(store->get_int("coins"), 20);
     EXPECT_EQ(store->get_int("rank"), 9);
+}
+
+// Hours of saves between two scene changes: the log is written back into the file as it goes
+// (by the store's own thread), so it stays a few megabytes instead of growing with every save.
+TEST_F(PrefsFileTest, TheLogIsWrittenBackBetweenSceneChanges) {
+    auto store = PrefsStore::open(dir());
+    const fs::path log = dir() / "prefs.sqlite3-wal";
+    constexpr int k_saves = 12000;  // unwritten back, ~8 KB each: ~100 MB of log
+    for (int i = 1; i <= k_saves; ++i) {
+        store->set_int("coins", i);
+        store->save();
+        // Frames with nothing to save, in which the write-back catches up, as in play.
+        if (i % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_LT(fs::file_size(log), 24u << 20) << "the log was written back while saves went on";
+    store.reset();
+    EXPECT_EQ(PrefsStore::open(dir())->get_int("coins"), k_saves);
 }
 
 TEST_F(PrefsFileTest, SaveWithNothingChangedWritesNothing) {
@@ -234,7 +253,9 @@ TEST_F(PrefsFileTest, FilesArePrivateToThePlayerWhateverTheUmask) {
     const fs::path wal = nested / "prefs.sqlite3-wal";
     ASSERT_TRUE(fs::exists(wal));
     EXPECT_EQ(mode_of(wal), 0600u);
-    EXPECT_FALSE(fs::exists(nested / "prefs.sqlite3-shm")) << "the log's index stays in the game's memory";
+    const fs::path index = nested / "prefs.sqlite3-shm";  // the log's index, shared with the write-back thread
+    ASSERT_TRUE(fs::exists(index));
+    EXPECT_EQ(mode_of(index), 0600u);
 }
 
 // A valid store with enough in it to span several pages, as bytes, and where its key index starts.
