@@ -41,6 +41,14 @@ struct ScenarioHost {
     // One frame of 1/60 s. Unset: the engine steps alone (headless); the desktop program
     // also draws the frame in its window.
     std::function<void()> frame;
+    // A device control (see TouchInput::feed_device) set to a value: `press` and `pad` feed
+    // through it. Unset (headless): straight into the touch kit; the desktop program turns
+    // it into SDL events of its window (keys; a virtual game controller's buttons and axes).
+    std::function<void(const std::string& control, float value)> device;
+    // `pad attach` / `pad detach`: a game controller plugged in or pulled out. Returns a
+    // failure text or "". Unset (headless): attaching needs nothing; detaching lets go of
+    // every pad control, as the desktop does when a controller goes.
+    std::function<std::string(bool attach)> pad;
     // `screenshot FILE`: writes a PNG of what the window shows; returns a failure text or "".
     // Unset (headless): the command is logged and skipped, so shot scenarios play headless too.
     std::function<std::string(const std::string& file)> screenshot;

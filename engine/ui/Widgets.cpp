@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Printable.h"
+#include "engine/ui/Focus.h"
 
 namespace rb {
 
@@ -111,6 +112,7 @@ void register_ui_components() {
     ClassRegistry::add<Slider>("Slider");
     ClassRegistry::add<Toggle>("Toggle");
     ClassRegistry::add<InputField>("InputField");
+    ClassRegistry::add<FocusFirst>("FocusFirst");
 }
 
 }  // namespace rb

@@ -16,6 +16,7 @@
 #include "game/frontend/Main_MenuParts.h"
 #include "kits/ads/Ads.h"
 #include "kits/sound/Sound.h"
+#include "kits/touch/MenuNav.h"
 #include "kits/touch/TouchInput.h"
 
 namespace game {
@@ -62,8 +63,8 @@ void Main_Menu::update() {
     privacyfor->set_active(Prefs::GetInt(keys::privacy, 0) == 0);
     Sound::set_master_volume(s1->value);
     if (!rb::Platform::asks_before_quit()) {
-        if (rb::TouchInput::get_key("Escape") && !inLevelSelection) rb::Platform::quit();
-    } else if (rb::TouchInput::get_key_down("Escape")) {
+        if ((rb::TouchInput::get_key("Escape") || rb::MenuNav::back_down()) && !inLevelSelection) rb::Platform::quit();
+    } else if (rb::TouchInput::get_key_down("Escape") || rb::MenuNav::back_down()) {
         desktop_back(*this);
     }
     int32_t coins = Prefs::GetInt(keys::coins, 0);

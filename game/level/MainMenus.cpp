@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/level/UI_Custom.h"
+#include "kits/touch/MenuNav.h"
 #include "kits/touch/TouchInput.h"
 
 namespace game {
@@ -14,8 +15,10 @@ bool up(const rb::ObjectRef& o) { return o && o->active_in_hierarchy(); }
 }  // namespace
 
 void MainMenus::update() {
-    // P (the rig's Pause) is a second back key here.
-    if (!rb::TouchInput::get_key_down("Escape") && !rb::TouchInput::get_button_down("Pause")) return;
+    // P (the rig's Pause) is a second back key here, and so is the pad's B while a panel has
+    // the menus' keys.
+    if (!rb::TouchInput::get_key_down("Escape") && !rb::TouchInput::get_button_down("Pause") && !rb::MenuNav::back_down())
+        return;
     if (UI_Custom* hud = UI_Custom::_instance.get()) {
         // A result screen has its own buttons: pausing over it would leave the next level
         // frozen and hand the pointer back to the gun.

@@ -2,16 +2,21 @@
 
 #include "engine/core/Engine.h"
 #include "kits/registry/KitComponents.h"
+#include "kits/touch/MenuNav.h"
 #include "kits/touch/TouchInput.h"
 
 namespace rb {
 
 namespace {
 
-// Input is settled before anything else in the frame, so every component sees the same state.
+// Input is settled before anything else in the frame, so every component sees the same state;
+// the menus take their keys and pad buttons right after.
 class TouchSystem : public System {
 public:
-    void begin_frame() override { TouchInput::begin_frame(); }
+    void begin_frame() override {
+        TouchInput::begin_frame();
+        MenuNav::begin_frame();
+    }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "kits/touch/MenuNav.h"
 #include "kits/touch/Journal.h"
 #include "kits/touch/Rig.h"
 
@@ -444,6 +445,9 @@ void TouchInput::begin_frame() {
     if (Journal::mode() == Journal::Mode::recording) journal_changes(s);
 }
 
-void TouchInput::reset() { state() = State{}; }
+void TouchInput::reset() {
+    state() = State{};
+    MenuNav::reset();
+}
 
 }  // namespace rb

@@ -1,8 +1,8 @@
-#include "app/desktop/UiLayout.h"
+#include "engine/ui/Layout.h"
 
 #include <algorithm>
 
-namespace rb::desktop {
+namespace rb {
 
 CanvasFit CanvasFit::for_window(float w, float h) {
     CanvasFit f;
@@ -28,4 +28,4 @@ CanvasRect layout_rect(const CanvasRect& p, const RectData& r) {
     return out;
 }
 
-}  // namespace rb::desktop
+}  // namespace rb
