@@ -8,6 +8,7 @@
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/Grenade.h"
 #include "kits/shooter/LevelAudio.h"
+#include "kits/shooter/Encounters.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/PlayerInput.h"
 #include "kits/shooter/SoldierRig.h"
@@ -51,6 +52,9 @@ void register_shooter_components() {
     ClassRegistry::add<CharacterDamage>("CharacterDamage");
     ClassRegistry::add<HitZone>("HitZone");
     ClassRegistry::add<NpcAI>("NpcAI");
+    ClassRegistry::add<Ambush>("Ambush");
+    ClassRegistry::add<Reinforcements>("Reinforcements");
+    ClassRegistry::add<Sniper>("Sniper");
     ClassRegistry::add<Grenade>("Grenade");
     ClassRegistry::add<AmmoDisplay>("AmmoDisplay");
     ClassRegistry::add<LevelAudio>("LevelAudio");

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/nav/NavMesh.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/Encounters.h"
 #include "kits/shooter/Feedback.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/sound/Sound.h"
@@ -123,10 +124,12 @@ void NpcAI::on_disable() {
     auto& r = registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
     moving_ = false;
+    leave_cover();
 }
 
 void NpcAI::start() {
     post_ = transform().position();
+    if (state == NpcState::march) return;  // sent on its way as it came on
     state = faction == Faction::ally && follow_player ? NpcState::follow
             : waypoints.empty()                       ? NpcState::idle
                                                       : NpcState::patrol;
@@ -217,7 +220,7 @@ void NpcAI::perceive() {
 }
 
 void NpcAI::alert_to(const Vec3& pos) {
-    if (state == NpcState::chase && target_visible_) return;
+    if (waiting || (state == NpcState::chase && target_visible_)) return;
     if (faction == Faction::ally && follow_player)
         if (GameObject* p = player_object(); p && distance(pos, p->transform().position()) > leash) return;
     last_known_ = pos;
@@ -227,8 +230,64 @@ void NpcAI::alert_to(const Vec3& pos) {
 
 void NpcAI::on_hit(const DamageInfo& info) {
     if (!hurt_voice.empty()) Sound::play_at(hurt_voice, eye_position(), 0.9f);
+    waiting = false;
     alert_to(info.attacker_position);
     perceive_timer_ = 0;  // look for the attacker at once
+}
+
+void NpcAI::wake(const Vec3& toward) {
+    waiting = false;
+    alert_to(toward);
+    perceive_timer_ = 0;
+}
+
+void NpcAI::march(std::vector<Vec3> route) {
+    waiting = false;
+    march_ = std::move(route);
+    march_next_ = 0;
+    if (state != NpcState::chase) state = NpcState::march;
+}
+
+const CoverPoint* NpcAI::cover() const { return cover_.get(); }
+
+void NpcAI::leave_cover() {
+    if (CoverPoint* c = cover_.get()) c->release(this);
+    cover_ = {};
+    in_cover = false;
+}
+
+const CoverPoint* NpcAI::take_cover(const Vec3& threat, float dt) {
+    if (cover_range <= 0) return nullptr;
+    cover_check_left_ -= dt;
+    CoverPoint* held = cover_.get();
+    if (held && !held->game_object().active_in_hierarchy()) {
+        leave_cover();
+        held = nullptr;
+    }
+    if (cover_check_left_ > 0) return held;
+    cover_check_left_ = 1.5f;
+    const Vec3 pos = transform().position();
+    // Keep the point held while it still hides from where the threat is now.
+    if (held && distance(held->transform().position(), threat) <= attack_range && held->hides_from(threat)) return held;
+    leave_cover();
+    // Nearest first; each candidate costs a ray, so only the few nearest are tried.
+    static thread_local std::vector<std::pair<float, CoverPoint*>> near;
+    near.clear();
+    for (CoverPoint* c : CoverPoint::all()) {
+        if (&c->scene() != &scene() || (c->holder() && c->holder() != this)) continue;
+        Vec3 cp = c->transform().position();
+        float d = flat(cp - pos).length();
+        float td = flat(threat - cp).length();
+        if (d > cover_range || td > attack_range || td < 3.0f || std::fabs(cp.y - pos.y) > 2.0f) continue;
+        near.emplace_back(d, c);
+    }
+    std::sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < near.size() && i < 4; ++i)
+        if (near[i].second->hides_from(threat) && near[i].second->claim(this)) {
+            cover_ = CompRef<CoverPoint>(near[i].second);
+            return near[i].second;
+        }
+    return nullptr;
 }
 
 void NpcAI::hear_noise(Scene& scene, const Vec3& pos, float radius, const GameObject& source) {
@@ -244,7 +303,11 @@ void NpcAI::hear_noise(Scene& scene, const Vec3& pos, float radius, const GameOb
 void NpcAI::update() {
     const float dt = Time::delta_time();
     if (!(dt > 0)) return;
-    if (auto* cd = get_component<CharacterDamage>(); cd && !cd->alive()) return;
+    if (auto* cd = get_component<CharacterDamage>(); cd && !cd->alive()) {
+        if (cover_) leave_cover();
+        return;
+    }
+    if (waiting) return;
     perceive_timer_ -= dt;
     if (perceive_timer_ <= 0) {
         perceive();
@@ -282,8 +345,12 @@ void NpcAI::think(float dt) {
             Vec3 tpos = t->transform().position();
             bool leashed = faction == Faction::ally && follow_player && player &&
                            distance(transform().position(), player->transform().position()) > leash;
+            const CoverPoint* cover = leashed ? nullptr : take_cover(target_point_, dt);
+            in_cover = false;
             if (leashed)
                 walk_towards(player->transform().position(), run_speed, follow_distance, dt);
+            else if (cover)
+                in_cover = walk_towards(cover->transform().position(), run_speed, 0.3f, dt);
             else if (flat(tpos - transform().position()).length() > preferred_range)
                 walk_towards(tpos, run_speed, preferred_range, dt);
             shoot(dt, target_point_);
@@ -332,8 +399,18 @@ void NpcAI::think(float dt) {
                 }
             }
             break;
+        case NpcState::march:
+            if (march_next_ >= march_.size()) {
+                if (player) alert_to(player->transform().position());
+                else state = fallback();
+                break;
+            }
+            if (walk_towards(march_[march_next_], run_speed, 0.8f, dt)) ++march_next_;
+            else turn_towards(march_[march_next_], dt);
+            break;
         case NpcState::idle: break;
     }
+    if (state != NpcState::chase && cover_) leave_cover();
 }
 
 void NpcAI::shoot(float dt, const Vec3& target_point) {
@@ -450,7 +527,9 @@ bool NpcAI::walk_towards(const Vec3& wanted, float speed, float stop_distance, f
     }
     Vec3 to = flat(point - pos);
     float d = to.length();
-    if (d <= stop_distance) return true;
+    // A step of exactly the distance left lands a rounding error short of the stop: that
+    // counts as there (or it would step by nothing for ever).
+    if (d <= stop_distance + 1e-3f) return true;
     Vec3 way = flat(way_towards(pos, point, dt) - pos);
     float wl = way.length();
     Vec3 dir = ((wl > 1e-4f ? way / wl : to / d) + separation()).normalized();

@@ -30,7 +30,12 @@
 //   ["enemy_hurt"]: the voice heard from the character (empty for none)
 //   guard_radius [0] m: above 0, a guard keeps within this distance of its post (where it
 //       starts): alerted or fighting it turns and shoots from there but never leaves it
-// Run-time fields: state, saw_target, has_fired, shots_fired.
+//   cover_range [12] m: in a fight, takes the nearest free cover point (CoverPoint,
+//       engine/nav/Cover.h) this close that hides it from its opponent, and fights from there;
+//       0: never takes cover
+//   waiting [false]: lies in wait (an ambush): sees, hears and does nothing until woken
+//       (`wake`) or hurt
+// Run-time fields: state, saw_target, has_fired, shots_fired, in_cover.
 #pragma once
 
 #include <string>
@@ -44,7 +49,9 @@ namespace rb {
 class FpsPlayer;
 
 enum class Faction { enemy, ally };
-enum class NpcState { idle, patrol, alert, chase, follow };
+enum class NpcState { idle, patrol, alert, chase, follow, march };
+
+class CoverPoint;
 
 class NpcAI : public Component {
 public:
@@ -74,12 +81,15 @@ public:
     std::string spot_voice = "enemy_spot";  // called out on first sight of the player
     std::string hurt_voice = "enemy_hurt";
     float guard_radius = 0;
+    float cover_range = 12;
+    bool waiting = false;
 
     // Run-time state.
     NpcState state = NpcState::idle;
     bool saw_target = false;  // has seen an opponent at least once
     bool has_fired = false;   // has shot at one at least once
     int32_t shots_fired = 0;
+    bool in_cover = false;    // at the cover point it holds
 
     void on_enable() override;
     void on_disable() override;
@@ -96,6 +106,13 @@ public:
     bool can_see(const GameObject& target, const Vec3& target_point) const;
     Vec3 eye_position() const;
     void FollowPlayer(bool on) { follow_player = on; }
+    // Ends a wait: looks about at once and goes to see what is at `toward`.
+    void wake(const Vec3& toward);
+    // Runs the points in order (state march), fighting whatever it meets; at the end goes
+    // for where the player is.
+    void march(std::vector<Vec3> route);
+    // The cover point held now (null when none).
+    const CoverPoint* cover() const;
 
     template <class T>
     static void describe_fields(ClassBuilder<T>& c);
@@ -121,6 +138,8 @@ private:
     Vec3 way_towards(const Vec3& pos, const Vec3& goal, float dt);
     Vec3 separation() const;
     void alert_to(const Vec3& pos);
+    const CoverPoint* take_cover(const Vec3& threat, float dt);
+    void leave_cover();
 
     mutable CompRef<FpsPlayer> player_;
     ObjectRef target_;
@@ -148,6 +167,10 @@ private:
     Vec3 path_goal_;
     float repath_left_ = 0;
     const void* path_mesh_ = nullptr;
+    std::vector<Vec3> march_;
+    size_t march_next_ = 0;
+    CompRef<CoverPoint> cover_;
+    float cover_check_left_ = 0;
 };
 
 template <class T>
@@ -178,12 +201,15 @@ void NpcAI::describe_fields(ClassBuilder<T>& c) {
     c.field("spot_voice", &NpcAI::spot_voice);
     c.field("hurt_voice", &NpcAI::hurt_voice);
     c.field("guard_radius", &NpcAI::guard_radius);
+    c.field("cover_range", &NpcAI::cover_range);
+    c.field("waiting", &NpcAI::waiting);
     c.enum_field("state", &NpcAI::state,
                  {{"idle", NpcState::idle}, {"patrol", NpcState::patrol}, {"alert", NpcState::alert},
-                  {"chase", NpcState::chase}, {"follow", NpcState::follow}});
+                  {"chase", NpcState::chase}, {"follow", NpcState::follow}, {"march", NpcState::march}});
     c.runtime_field("saw_target", &NpcAI::saw_target);
     c.runtime_field("has_fired", &NpcAI::has_fired);
     c.runtime_field("shots_fired", &NpcAI::shots_fired);
+    c.runtime_field("in_cover", &NpcAI::in_cover);
     c.op("FollowPlayer", &NpcAI::FollowPlayer);
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/nav/Cover.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/SceneFile.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override {
         PhysicsTest::SetUp();
         register_engine_components();
+        register_nav_components();
         Navigation::reset();
     }
     void TearDown() override {
