@@ -1,9 +1,12 @@
 #include "app/desktop/Audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <thread>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -130,8 +133,23 @@ void AudioOut::prepare(int rate, int channels) {
     music_ = nullptr;
     ambience_ = nullptr;
     clips_.clear();
+    // The recipes are independent: synthesised side by side, the catalogue is ready in a
+    // fraction of the start-up time it takes one after another (the whole of it is ~0.3 s of
+    // one core).
+    std::vector<std::pair<std::string, const SoundRecipe*>> work;
     for (const std::string& name : Sound::names())
-        if (const SoundRecipe* r = Sound::recipe(name)) clips_[name] = synthesise(*r, rate_);
+        if (const SoundRecipe* r = Sound::recipe(name)) work.emplace_back(name, r);
+    std::vector<std::vector<float>> done(work.size());
+    std::atomic<size_t> next{0};
+    const auto worker = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < work.size();) done[i] = synthesise(*work[i].second, rate_);
+    };
+    const unsigned helpers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    for (size_t i = 0; i < work.size(); ++i) clips_[work[i].first] = std::move(done[i]);
     unlock();
 }
 
