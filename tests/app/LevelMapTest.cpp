@@ -34,8 +34,8 @@ TEST(LevelMap, DrawsALevelWithItsSpawnEnemiesAndSteps) {
     const int rc = run_map(o, "Level07", file);
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_EQ(rc, 0);
-    // Four enemy groups, six bombs and the extraction zone.
-    EXPECT_NE(out.find("Level7 of GamePlay, 11 objective step(s)"), std::string::npos) << out;
+    // Four enemy groups and six bombs.
+    EXPECT_NE(out.find("Level7 of GamePlay, 10 objective step(s)"), std::string::npos) << out;
     int w = 0, h = 0, ch = 0;
     unsigned char* px = stbi_load(file.c_str(), &w, &h, &ch, 3);
     ASSERT_TRUE(px);
@@ -43,8 +43,8 @@ TEST(LevelMap, DrawsALevelWithItsSpawnEnemiesAndSteps) {
     EXPECT_EQ(h, 1024);
     EXPECT_GT(count(px, w * h, 250, 250, 250), 20) << "the spawn arrow";
     EXPECT_GT(count(px, w * h, 235, 50, 45), 5 * 60) << "group 0's five enemies";
-    EXPECT_GT(count(px, w * h, 250, 215, 60), 11 * 200) << "eleven step discs";
-    EXPECT_GT(count(px, w * h, 80, 230, 110), 20) << "the extraction zone's outline";
+    EXPECT_GT(count(px, w * h, 250, 215, 60), 10 * 200) << "ten step discs";
+    EXPECT_GT(count(px, w * h, 255, 150, 40), 20) << "the bombs' zones";
     stbi_image_free(px);
 }
 

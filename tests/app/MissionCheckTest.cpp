@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"a group short of its fifth kill", "levels/Level09.yaml", "- prefab: Enemy\n", "- prefab: EnemySoldier\n",
               "levels/Level09.yaml@- class: LevelHandler", "level 9 cannot be completed: group 0 leaves 4 enemies"},
         Fault{"nothing ends the level after its objective step", "levels/Level01.yaml",
-              "on_enter: [\"/HUD#UI_Custom.show_levelComplete\"]", "on_enter: []", "levels/Level01.yaml@- class: LevelHandler",
+              "tag: findakm", "tag: paper", "levels/Level01.yaml@- class: LevelHandler",
               "level 1 cannot be completed: nothing in its objective's next part"},
         Fault{"an objective outside its level", "levels/Level03.yaml", "objective: /Levels/Level3/Objective3",
               "objective: /Levels/Level2/Objective2", "levels/Level03.yaml@- class: LevelHandler", "LevelHandler.objective /Levels/Level2/Objective2 is outside level 3"},
@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
               "a second rule for tag \"cctv1\""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// The shipped content passes, and its shortcuts are warnings of their own category: level 10's
-// alarm switch sits inside the extraction zone that ends the level anyway.
+// The shipped content passes, and its shortcuts are warnings of their own category: level 21's
+// pier sits inside the extraction zone that ends the level anyway. The first map has none left.
 TEST(MissionCheckShipped, ShortcutsAreWarnings) {
     Log::set_echo(false);
     Options o;
@@ -115,12 +115,14 @@ TEST(MissionCheckShipped, ShortcutsAreWarnings) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rc, 0) << out;
     EXPECT_NE(out.find("warning: "), std::string::npos);
-    EXPECT_NE(out.find("shortcut: extraction zone /Levels/Level10/Objective10/NextObjective/EndZone ends level 10 beside "
+    EXPECT_NE(out.find("shortcut: extraction zone /Levels/Level21/Objective21/NextObjective/EndZone ends level 21 beside "
                        "its mission chain"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("overlaps the mission object /Levels/Level10/Objective10/NextObjective/MissionLevel10/AlarmSwitch"),
+    EXPECT_NE(out.find("overlaps the mission object /Levels/Level21/Objective21/NextObjective/MissionLevel21/Pier"),
               std::string::npos);
+    for (int level = 1; level <= 12; ++level)
+        EXPECT_EQ(out.find("ends level " + std::to_string(level) + " "), std::string::npos) << "level " << level << "\n" << out;
 }
 
 }  // namespace
