@@ -16,8 +16,8 @@ const char* k_pickups[] = {"pickupGrenade", "pickupM4Rifle", "pickupAK47", "pick
                            "pickupForegrip", "pickupStock", "pickupHealth", "pickupExtendedMag",
                            "pickupShotgunAmmo", "pickupAK47Ammo", "pickupM4Ammo", "pickupMP5Ammo"};
 
-// The player with tankTrigger and a camera, the companion, and a HUD with the uploading
-// notice, around one mission prefab.
+// The player with tankTrigger and a camera, the companion, a HUD with the uploading notice
+// and the levels' time-limit holders, around one mission prefab.
 std::string rig_with(const std::string& prefab) {
     std::string y = R"(objects:
   - name: Ground
@@ -37,6 +37,8 @@ std::string rig_with(const std::string& prefab) {
     position: [0, 0, -80]
   - name: bgsound
   - {name: SurvivalLevel, active: false}
+  - {name: timerlvl10, children: [{name: TimeLimit}]}
+  - {name: timerlvl19, children: [{name: TimeLimit}]}
   - name: Grenades
     active: false
     components: [{class: Weapon, kind: grenade, carried: 3}]
