@@ -273,5 +273,20 @@ TEST_F(PickupsTest, CloseButtonClosesThePanel) {
     EXPECT_EQ(Sound::played(), (std::vector<std::string>{"Button"}));
 }
 
+// The item buttons are the "items" the close button puts back: a second box of the same
+// panel offers what the first gave.
+TEST_F(PickupsTest, ClosingAPanelPutsBackItsTakenItemsForTheNextBox) {
+    load_player();
+    touch("boxpenal1");
+    frames(1);  // the panel's close button starts now, seeing the panel's items
+    for (const char* b : {"M4Ammobtn", "HealthPackbtn"}) scene().require(b).child(0).require_component<rb::Button>().click();
+    ASSERT_FALSE(scene().require("M4Ammobtn").child(0).active_self());
+    at("/HUD/ItemPanels/itempenal1/Close").require_component<rb::Button>().click();
+    EXPECT_FALSE(active("/HUD/ItemPanels/itempenal1"));
+    touch("boxpenal1");
+    for (const char* b : {"M4Ammobtn", "HealthPackbtn"}) EXPECT_TRUE(scene().require(b).child(0).active_self()) << b;
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
 }  // namespace
 }  // namespace game::test

@@ -1,0 +1,73 @@
+// What the two shipped gameplay scenes set up for every level they start: automatic firing
+// on, the HUD's own health text kept as the scene has it, and the object the long mission
+// ending takes away.
+#include "engine/core/Reflect.h"
+#include "game/missions/tankTrigger.h"
+#include "game/settings/PlayerPref.h"
+#include "kits/shooter/FpsPlayer.h"
+#include "kits/shooter/Shooter.h"
+#include "tests/game/level/LevelFixture.h"
+
+namespace game::test {
+namespace {
+
+struct MapCase {
+    const char* scene;
+    int level;
+    const char* flying;  // what tankTrigger.flying names there
+};
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.scene << " level " << c.level; }
+
+class GameplayScenes : public LevelTest, public ::testing::WithParamInterface<MapCase> {
+protected:
+    void load_level() {
+        rb::Prefs::SetInt("Selected_Level", GetParam().level);
+        load(GetParam().scene);
+        if (!HasFatalFailure()) frames(2);
+    }
+};
+
+TEST_P(GameplayScenes, AutomaticFiringIsOnAtLevelStart) {
+    ASSERT_FALSE(PlayerPref::AutoFire);  // as a fresh run, or after the menu switched it off
+    load_level();
+    EXPECT_TRUE(PlayerPref::AutoFire);
+    EXPECT_FALSE(active("/HUD/gameplaySetting")) << "the settings panel's own switch is not yet created";
+}
+
+TEST_P(GameplayScenes, TheHudKeepsItsHealthTextWhileThePlayerIsHurt) {
+    load_level();
+    rb::FpsPlayer& player = first<rb::FpsPlayer>();
+    rb::DamageInfo hit;
+    hit.amount = 30;
+    ASSERT_TRUE(player.apply_damage(hit));
+    frames(1);
+    EXPECT_FLOAT_EQ(player.hit_points, player.max_hit_points - 30);
+    EXPECT_EQ(at("/HUD/hudconvas/HealthText").require_component<rb::Text>().text, "Health : 100");
+}
+
+TEST_P(GameplayScenes, TheLongEndingTakesAwayTheFlyingObjectAndCompletesTheLevel) {
+    load_level();
+    tankTrigger& trigger = first<tankTrigger>();
+    ASSERT_EQ(trigger.flying.get(), &at(GetParam().flying));
+    at(GetParam().flying).set_active(true);
+    const rb::OpInfo* op = rb::ClassRegistry::find(typeid(tankTrigger))->find_op("delayLevelComplete_last");
+    ASSERT_TRUE(op && op->sequence);
+    op->invoke(trigger, {});
+    seconds(49.9);
+    EXPECT_TRUE(at(GetParam().flying).active_self());
+    EXPECT_FALSE(active("/HUD/LevelComplete"));
+    seconds(0.2);
+    EXPECT_FALSE(at(GetParam().flying).active_self());
+    EXPECT_TRUE(active("/HUD/LevelComplete"));
+    EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, GameplayScenes,
+    ::testing::Values(MapCase{"GamePlay", 6, "/Levels/Level6/Objective6/NextObjective/MissionLevel6/Helicopter"},
+                      MapCase{"GamePlay2", 21, "/Levels/Level21/Objective21/NextObjective/MissionLevel21/escapeship21/Ship"}),
+    [](const auto& info) { return std::string(info.param.scene); });
+
+}  // namespace
+}  // namespace game::test
