@@ -56,6 +56,93 @@ void MissionRules::index() {
     for (size_t k = 0; k < rules.size(); ++k) by_tag_.emplace(rules[k].tag, k);
 }
 
+namespace {
+
+// One step of a rule, such as "show NAME 0"; a fault goes to `errors` and gives no step.
+std::optional<MissionStep> read_step(const std::string& file, const YAML::Node& s, std::vector<rb::LoadError>& errors) {
+    namespace y = rb::yaml;
+    std::string text;
+    if (!y::scalar_text(s, text)) {
+        errors.push_back(y::error_at(file, s, "a step is a text such as \"show NAME 0\""));
+        return std::nullopt;
+    }
+    const auto w = words_of(text);
+    const StepWord* sw = nullptr;
+    for (const StepWord& c : k_words)
+        if (!w.empty() && w[0] == c.word) sw = &c;
+    if (!sw) {
+        errors.push_back(y::error_at(file, s, "unknown step \"" + (w.empty() ? text : w[0]) + "\""));
+        return std::nullopt;
+    }
+    if (static_cast<int>(w.size()) != sw->args + 1) {
+        const char* form = sw->args == 2 ? " NAME CHILD" : sw->args == 1 ? " NAME" : "";
+        errors.push_back(y::error_at(file, s, std::string("expected \"") + sw->word + form + "\""));
+        return std::nullopt;
+    }
+    MissionStep step;
+    step.kind = sw->kind;
+    step.line = s.Mark().line + 1;
+    step.column = s.Mark().column + 1;
+    if (sw->args >= 1) step.name = w[1];
+    if (sw->args == 2) {
+        const std::string& n = w[2];
+        auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), step.child);
+        if (ec != std::errc() || end != n.data() + n.size() || step.child > 1000) {
+            errors.push_back(y::error_at(file, s, "child: expected a number from 0 to 1000, got \"" + n + "\""));
+            return std::nullopt;
+        }
+    }
+    if (step.kind == MissionStep::start && !is_sequence(step.name)) {
+        errors.push_back(y::error_at(file, s, "\"" + step.name + "\" is no timed sequence of tankTrigger"));
+        return std::nullopt;
+    }
+    return step;
+}
+
+// One entry of rules: {tag:, do: [steps]}; `earlier` are the rules read before it (a tag has
+// one rule). A rule whose tag or step list is unusable gives none; a faulty step is left out
+// after its error.
+std::optional<MissionRule> read_rule(const std::string& file, const YAML::Node& r, const std::vector<MissionRule>& earlier,
+                                     std::vector<rb::LoadError>& errors) {
+    namespace y = rb::yaml;
+    MissionRule rule;
+    rule.line = r.Mark().line + 1;
+    rule.column = r.Mark().column + 1;
+    if (!r.IsMap()) {
+        errors.push_back(y::error_at(file, r, "a rule is a map {tag:, do: [steps]}"));
+        return std::nullopt;
+    }
+    YAML::Node steps;
+    for (auto kv : r) {
+        const std::string k = y::key_of(kv.first);
+        if (k == "tag") {
+            if (!y::scalar_text(kv.second, rule.tag) || rule.tag.empty())
+                errors.push_back(y::error_at(file, kv.second, "tag: expected a text"));
+        } else if (k == "do") {
+            steps = kv.second;
+        } else {
+            errors.push_back(y::error_at(file, kv.first, "unknown rule key \"" + k + "\" (tag:, do:)"));
+        }
+    }
+    if (rule.tag.empty()) {
+        errors.push_back(y::error_at(file, r, "a rule without a tag"));
+        return std::nullopt;
+    }
+    for (const MissionRule& o : earlier)
+        if (o.tag == rule.tag)
+            errors.push_back(y::error_at(file, r, "a second rule for tag \"" + rule.tag + "\" (the first is at line " +
+                                                      std::to_string(o.line) + ")"));
+    if (!steps || !steps.IsSequence()) {
+        errors.push_back(y::error_at(file, steps ? steps : r, "do: expected a list of steps"));
+        return std::nullopt;
+    }
+    for (auto s : steps)
+        if (auto step = read_step(file, s, errors)) rule.steps.push_back(std::move(*step));
+    return rule;
+}
+
+}  // namespace
+
 std::optional<MissionRules> MissionRules::load(const std::filesystem::path& path, std::vector<rb::LoadError>& errors) {
     namespace y = rb::yaml;
     const size_t before = errors.size();
@@ -75,78 +162,8 @@ std::optional<MissionRules> MissionRules::load(const std::filesystem::path& path
         errors.push_back({file, 1, 1, "rules: expected a list of {tag:, do: [steps]}"});
         return std::nullopt;
     }
-    for (auto r : list) {
-        MissionRule rule;
-        rule.line = r.Mark().line + 1;
-        rule.column = r.Mark().column + 1;
-        if (!r.IsMap()) {
-            errors.push_back(y::error_at(file, r, "a rule is a map {tag:, do: [steps]}"));
-            continue;
-        }
-        YAML::Node steps;
-        for (auto kv : r) {
-            const std::string k = y::key_of(kv.first);
-            if (k == "tag") {
-                if (!y::scalar_text(kv.second, rule.tag) || rule.tag.empty())
-                    errors.push_back(y::error_at(file, kv.second, "tag: expected a text"));
-            } else if (k == "do") {
-                steps = kv.second;
-            } else {
-                errors.push_back(y::error_at(file, kv.first, "unknown rule key \"" + k + "\" (tag:, do:)"));
-            }
-        }
-        if (rule.tag.empty()) {
-            errors.push_back(y::error_at(file, r, "a rule without a tag"));
-            continue;
-        }
-        for (const MissionRule& o : out.rules)
-            if (o.tag == rule.tag)
-                errors.push_back(y::error_at(file, r, "a second rule for tag \"" + rule.tag + "\" (the first is at line " +
-                                                          std::to_string(o.line) + ")"));
-        if (!steps || !steps.IsSequence()) {
-            errors.push_back(y::error_at(file, steps ? steps : r, "do: expected a list of steps"));
-            continue;
-        }
-        for (auto s : steps) {
-            std::string text;
-            if (!y::scalar_text(s, text)) {
-                errors.push_back(y::error_at(file, s, "a step is a text such as \"show NAME 0\""));
-                continue;
-            }
-            const auto w = words_of(text);
-            const StepWord* sw = nullptr;
-            for (const StepWord& c : k_words)
-                if (!w.empty() && w[0] == c.word) sw = &c;
-            if (!sw) {
-                errors.push_back(y::error_at(file, s, "unknown step \"" + (w.empty() ? text : w[0]) + "\""));
-                continue;
-            }
-            if (static_cast<int>(w.size()) != sw->args + 1) {
-                const char* form = sw->args == 2 ? " NAME CHILD" : sw->args == 1 ? " NAME" : "";
-                errors.push_back(y::error_at(file, s, std::string("expected \"") + sw->word + form + "\""));
-                continue;
-            }
-            MissionStep step;
-            step.kind = sw->kind;
-            step.line = s.Mark().line + 1;
-            step.column = s.Mark().column + 1;
-            if (sw->args >= 1) step.name = w[1];
-            if (sw->args == 2) {
-                const std::string& n = w[2];
-                auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), step.child);
-                if (ec != std::errc() || end != n.data() + n.size() || step.child > 1000) {
-                    errors.push_back(y::error_at(file, s, "child: expected a number from 0 to 1000, got \"" + n + "\""));
-                    continue;
-                }
-            }
-            if (step.kind == MissionStep::start && !is_sequence(step.name)) {
-                errors.push_back(y::error_at(file, s, "\"" + step.name + "\" is no timed sequence of tankTrigger"));
-                continue;
-            }
-            rule.steps.push_back(std::move(step));
-        }
-        out.rules.push_back(std::move(rule));
-    }
+    for (auto r : list)
+        if (auto rule = read_rule(file, r, out.rules, errors)) out.rules.push_back(std::move(*rule));
     if (errors.size() != before) return std::nullopt;
     out.index();
     return out;

@@ -1,8 +1,10 @@
 // The scripted steps of the story missions. Each collider that begins to overlap this
 // object's collider is looked up by its tag in the mission rules (content/missions/rules.yaml,
-// MissionRules); the matching rule switches numbered children of named objects on or off, plays UI sounds,
-// removes the touched zone, and may start one of the timed endings below. A mission's
-// progress lives in the scene (which children are on, which zones are left), not here.
+// MissionRules); the matching rule switches numbered children of named objects on or off,
+// plays UI sounds, removes the touched zone, and may start one of the timed endings below.
+// A mission's progress lives in the scene (which children are on, which zones are left),
+// not here. One job per file: tankTrigger.cpp finds the rule on contact,
+// tankTriggerSteps.cpp does what a step says, tankTriggerEndings.cpp holds the timed endings.
 //
 // Scene-set: every field; none is written here. bombbar and player are carried for the
 // scenes' sake and read by nothing.
@@ -42,8 +44,11 @@ public:
     static void describe(rb::ClassBuilder<tankTrigger>& c);
 
 private:
+    // tankTriggerSteps.cpp: one step of a rule, on the scene.
     void run(const MissionStep& a, const rb::ObjectRef& touched);
     void show_child(const std::string& name, size_t k, bool on);
+    static rb::GameObject& field_object(const rb::ObjectRef& ref, const char* field);
+    // tankTriggerEndings.cpp: the HUD's level-complete panel, through its current instance.
     void complete();
 };
 
