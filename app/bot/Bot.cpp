@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Widgets.h"
+#include "game/data/LevelScenes.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
@@ -151,7 +152,7 @@ void Bot::before_frame() {
         if (in_level_) finish("stuck", "back in the main menu");
         release_all();
         menu(*sc);
-    } else if (name == "GamePlay" || name == "GamePlay2") {
+    } else if (game::is_map_scene(name)) {
         level(*sc);
     } else if (name == "LoadScreenPressToContinue") {
         TouchInput::feed_key("Space", frame_ % 20 < 2);

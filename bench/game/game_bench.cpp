@@ -41,6 +41,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Gui.h"
+#include "game/data/LevelScenes.h"
 #include "game/data/ProcessFields.h"
 #include "kits/loading/SceneLoading.h"
 #include "kits/shooter/CharacterDamage.h"
@@ -133,10 +134,10 @@ public:
     // "Selected_Level" read by the HUD, the map from the build settings.
     bool load(int level) {
         game::Main_MenuStatics::survivalMode = level == 0 ? 1 : 0;
-        std::string scene = "GamePlay";
+        std::string scene = game::map_scene(1);  // survival plays on map 1
         if (level > 0) {
             Prefs::SetInt("Selected_Level", level);
-            scene = Platform::setting("level_scenes." + std::to_string(level), "GamePlay");
+            scene = game::scene_of_level(level);
         }
         if (!program_->load_now(scene)) return false;
         step(2);
@@ -436,7 +437,7 @@ void BM_SceneLoad(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Game& g = Game::get();
     const std::string target =
-        level == 0 ? "GamePlay" : Platform::setting("level_scenes." + std::to_string(level), "GamePlay");
+        level == 0 ? game::map_scene(1) : game::scene_of_level(level);
     state.SetLabel(level == 0 ? "GamePlay survival" : target + " level " + std::to_string(level));
     SceneLoading::set_frame_time_budget(0.05);
     std::vector<double> totals;

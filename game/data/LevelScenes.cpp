@@ -21,4 +21,10 @@ std::string scene_of_level(int32_t level) {
     return first;
 }
 
+bool is_map_scene(const std::string& scene) {
+    for (int32_t map : {1, 2})
+        if (scene == rb::Platform::setting("map_scenes." + std::to_string(map))) return !scene.empty();
+    return false;
+}
+
 }  // namespace game

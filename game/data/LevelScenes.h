@@ -15,4 +15,7 @@ std::string map_scene(int32_t map);
 // the first map's scene.
 std::string scene_of_level(int32_t level);
 
+// Whether `scene` is the scene of a map (where levels and survival are played).
+bool is_map_scene(const std::string& scene);
+
 }  // namespace game

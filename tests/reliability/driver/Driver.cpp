@@ -50,6 +50,7 @@
 #include "engine/ui/Widgets.h"
 #include "engine/platform/Platform.h"
 #include "game/data/Keys.h"
+#include "game/data/LevelScenes.h"
 #include "game/data/ProcessFields.h"
 #include "game/level/UI_Custom.h"
 #include "kits/loading/SceneLoading.h"
@@ -125,7 +126,7 @@ bool kill_one_enemy() {
 
 bool enter_survival(Program& p) {
     game::Main_MenuStatics::survivalMode = 1;
-    if (!p.load_now("GamePlay")) return false;
+    if (!p.load_now(game::map_scene(1))) return false;  // survival plays on map 1
     step(2);
     make_player_durable();
     return true;
@@ -197,12 +198,6 @@ int play(Program& p, const Args& a) {
     return 0;
 }
 
-// The scene of a story level, as the level selection loads it.
-std::string scene_of_level(int32_t level) {
-    const std::string scene = Platform::setting("level_scenes." + std::to_string(level));
-    return scene.empty() ? "GamePlay" : scene;
-}
-
 bool wait_for_level(const std::string& scene) {
     for (int k = 0; k < 900 && !Engine::get().quit_requested(); ++k) {
         Scene* s = Engine::get().scene();
@@ -216,7 +211,7 @@ int story(Program& p) {
     game::Main_MenuStatics::survivalMode = 0;
     int32_t level = std::clamp(Prefs::GetInt(game::keys::Unlock_Level, 1), 1, 21);
     Prefs::SetInt(game::keys::Selected_Level, level);
-    if (!p.load_now(scene_of_level(level))) return 3;
+    if (!p.load_now(game::scene_of_level(level))) return 3;
     while (!Engine::get().quit_requested()) {
         step(2);
         make_player_durable();
@@ -235,12 +230,12 @@ int story(Program& p) {
         if (level >= 21) {
             level = 1;
             Prefs::SetInt(game::keys::Selected_Level, level);
-            if (!p.load_now(scene_of_level(level))) return 3;
+            if (!p.load_now(game::scene_of_level(level))) return 3;
             continue;
         }
         game::UI_Custom::_instance->next();
         ++level;
-        if (!wait_for_level(scene_of_level(level))) {
+        if (!wait_for_level(game::scene_of_level(level))) {
             std::fprintf(stderr, "driver: level %d did not load\n", level);
             return 3;
         }
@@ -269,7 +264,7 @@ bool restart_from_pause() {
     for (int k = 0; k < 600; ++k) {
         step();
         Scene* s = Engine::get().scene();
-        if (!SceneLoading::loading() && s && s->name() == "GamePlay" && s->find_component<FpsPlayer>()) {
+        if (!SceneLoading::loading() && s && s->name() == game::map_scene(1) && s->find_component<FpsPlayer>()) {
             step(2);
             make_player_durable();
             return true;
