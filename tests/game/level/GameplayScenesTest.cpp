@@ -65,7 +65,7 @@ TEST_P(GameplayScenes, TheLongEndingTakesAwayTheFlyingObjectAndCompletesTheLevel
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, GameplayScenes,
-    ::testing::Values(MapCase{"GamePlay", 6, "/Levels/Level6/Objective6/NextObjective/MissionLevel6/Helicopter"},
+    ::testing::Values(MapCase{"GamePlay", 6, "/Levels/Level6/Helipad/Helicopter"},
                       MapCase{"GamePlay2", 21, "/Levels/Level21/Objective21/NextObjective/MissionLevel21/escapeship21/Ship"}),
     [](const auto& info) { return std::string(info.param.scene); });
 
