@@ -56,7 +56,7 @@ std::string objective_of(int level, int rank) {
 class LevelHandlerTest : public LevelTest {
 protected:
     LevelHandler& story(int groups, int total, const std::string& objective = "") {
-        load_text(hud_scene(story_stage(groups, total, objective)));
+        load_text(gameplay_scene(story_stage(groups, total, objective)));
         frames(1);
         return first<LevelHandler>();
     }
@@ -192,7 +192,7 @@ TEST_F(LevelHandlerTest, AnEnemysDeathReachesTheEnclosingLevel) {
              "              - {name: Squad, children: [{prefab: Enemy, name: E1, position: [0, 0, 20]}]}\n"
              "      - {prefab: Companion, name: Contact, position: [5, 0, 0], components: [{class: CharacterDeath}]}\n"
              "  - {prefab: Enemy, name: Stray, position: [0, 0, 60]}\n";
-    load_text(hud_scene(stage));
+    load_text(gameplay_scene(stage));
     frames(1);
     LevelHandler& lh = first<LevelHandler>();
     kill(("/Stage/EnemiesPack/Group0/Squad/E1"));
@@ -311,7 +311,7 @@ size_t zombies() {
 }
 
 TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
-    load_text(hud_scene(arena_stage(6)));
+    load_text(gameplay_scene(arena_stage(6)));
     EXPECT_EQ(zombies(), 0u);
     frames(1);
     ASSERT_EQ(zombies(), 5u);
@@ -337,7 +337,7 @@ TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
 }
 
 TEST_F(LevelHandlerTest, AWaveNeedsFiveSpawnPoints) {
-    load_text(hud_scene(arena_stage(4)));
+    load_text(gameplay_scene(arena_stage(4)));
     frames(1);
     EXPECT_EQ(zombies(), 0u);
     ASSERT_EQ(errors().size(), 1u);
@@ -346,7 +346,7 @@ TEST_F(LevelHandlerTest, AWaveNeedsFiveSpawnPoints) {
 }
 
 TEST_F(LevelHandlerTest, OneDeathReportedToBothControllersPaysSixty) {
-    load_text(hud_scene(arena_stage(5)));
+    load_text(gameplay_scene(arena_stage(5)));
     frames(1);
     LevelHandler& lh = first<LevelHandler>();
     Survival_LevelHandler& sl = first<Survival_LevelHandler>();
@@ -365,7 +365,7 @@ TEST_F(LevelHandlerTest, OneDeathReportedToBothControllersPaysSixty) {
 TEST_F(LevelHandlerTest, AnArenaGuardReportsToBothControllers) {
     std::string stage = arena_stage(5);
     stage += "        children: [{prefab: Enemy, name: G1, tag: SurvivalEnemy, position: [0, 0, 30]}]\n";
-    load_text(hud_scene(stage));
+    load_text(gameplay_scene(stage));
     frames(1);
     LevelHandler& lh = first<LevelHandler>();
     Survival_LevelHandler& sl = first<Survival_LevelHandler>();
@@ -385,7 +385,7 @@ TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
                   "        children:\n"
                   "          - {prefab: EnemySoldier, name: Zombie, tag: SurvivalEnemy}\n");
     stage += "  - {prefab: EnemySoldier, name: Bystander, position: [0, 0, 90]}\n";
-    load_text(hud_scene(stage));
+    load_text(gameplay_scene(stage));
     frames(1);
     LevelHandler& lh = first<LevelHandler>();
     std::vector<rb::CharacterDamage*> copies;

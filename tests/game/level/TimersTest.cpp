@@ -30,7 +30,7 @@ TEST(GameOverTime, ShowsMinutesAndSecondsRoundedToWholeSeconds) {
 class TimersTest : public LevelTest {
 protected:
     void stage(const std::string& objects) {
-        load_text(hud_scene(objects));
+        load_text(gameplay_scene(objects));
         frames(1);
     }
 };
@@ -106,7 +106,9 @@ TEST_F(TimersTest, ClockShowsLocalTimeAndKeepsRunningWhilePaused) {
 bool near(const rb::Vec3& a, const rb::Vec3& b) { return rb::distance(a, b) < 1e-4f; }
 
 TEST_F(TimersTest, GaugeFollowsHitPointsAndFacesTheCamera) {
-    stage("  - name: Gauge\n"
+    stage("  - name: Cam\n"
+          "    components: [{class: Camera, depth: 10}]\n"  // in front of the player's
+          "  - name: Gauge\n"
           "    components: [{class: powerbar, TotalPoint: 100, hitpoint: 80, TextPower: /Gauge/Label}]\n"
           "    children:\n"
           "      - name: Label\n"

@@ -13,7 +13,7 @@ using rb::Prefs;
 class UI_CustomTest : public LevelTest {
 protected:
     UI_Custom& hud(const std::string& levels = "[]") {
-        load_text(hud_scene("", levels));
+        load_text(gameplay_scene("", levels));
         frames(1);
         return first<UI_Custom>();
     }
@@ -77,7 +77,7 @@ TEST_F(UI_CustomTest, LevelCompleteShowsTheBalanceAndHidesPlay) {
 }
 
 TEST_F(UI_CustomTest, LevelWithoutContentRootShowsNothingAndStillHidesSurvival) {
-    load_text(hud_scene("  - {name: A, active: false}\n  - {name: B}\n", "[/A, /B]"));
+    load_text(gameplay_scene("  - {name: A, active: false}\n  - {name: B}\n", "[/A, /B]"));
     frames(1);
     EXPECT_FALSE(at("/A").active_self());
     EXPECT_TRUE(at("/B").active_self());  // Selected_Level absent reads 1 for the HUD
@@ -85,7 +85,7 @@ TEST_F(UI_CustomTest, LevelWithoutContentRootShowsNothingAndStillHidesSurvival) 
         TearDown();
         SetUp();
         Prefs::SetInt(keys::Selected_Level, level);
-        load_text(hud_scene("  - {name: A}\n  - {name: B}\n", "[/A, /B]"));
+        load_text(gameplay_scene("  - {name: A}\n  - {name: B}\n", "[/A, /B]"));
         frames(1);
         EXPECT_EQ(at("/A").active_self(), level == 0);
         EXPECT_FALSE(at("/B").active_self());
@@ -98,7 +98,7 @@ TEST_F(UI_CustomTest, LevelWithoutContentRootShowsNothingAndStillHidesSurvival) 
 TEST_F(UI_CustomTest, SurvivalSetUp) {
     Main_MenuStatics::survivalMode = 1;
     Prefs::SetInt(keys::Selected_Level, 4);
-    load_text(hud_scene("  - {name: A, active: false}\n", "[/A, /A, /A, /A, /A]"));
+    load_text(gameplay_scene("  - {name: A, active: false}\n", "[/A, /A, /A, /A, /A]"));
     frames(1);
     UI_Custom& h = first<UI_Custom>();
     EXPECT_TRUE(at("/SurvivalLevel").active_self());
@@ -250,10 +250,11 @@ TEST_F(UI_CustomTest, CountersAndVolumeEveryFrame) {
     Prefs::SetInt(keys::coins, 77);
     UI_Custom& h = hud();
     EXPECT_EQ(h.cointxt->text, "77");
-    EXPECT_EQ(h.gretxt->text, "3");
+    h.wb->carried = 3;  // the player's hand grenades
     h.Slider2->set_value(0.25f);
     Prefs::SetInt(keys::coins, 80);
     frames(1);
+    EXPECT_EQ(h.gretxt->text, "3");
     EXPECT_EQ(h.cointxt->text, "80");
     EXPECT_NEAR(rb::Sound::master_volume(), 0.25f, 1e-6);
 }

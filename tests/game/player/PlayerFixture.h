@@ -1,7 +1,7 @@
 // The real program on the shipped content, headless, with a fresh store, kits and
-// process-wide fields for every test, and a small gameplay scene around the shipped player,
-// HUD and item panels: the player stands at the origin facing +Z with the M4 (slot 2) in
-// hand unless the test's loadout says otherwise.
+// process-wide fields for every test, on the game tests' gameplay scene
+// (tests/game/GameplayFixture.h): the player stands at the origin facing +Z with the M4
+// (slot 2) in hand unless the test's loadout says otherwise.
 #pragma once
 
 #include <string>
@@ -12,67 +12,9 @@
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/Weapon.h"
 #include "kits/shooter/WeaponInventory.h"
-#include "tests/game/ProgramFixture.h"
+#include "tests/game/GameplayFixture.h"
 
 namespace game::test {
-
-// The scene: `player_extra` is added to the player's component overrides (indented as list
-// entries of its components:), `stage` to the scene's objects.
-inline std::string player_scene(const std::string& stage, const std::string& player_extra = {}) {
-    const std::string w = "/Player/MainCamera/Weapons/";
-    std::string panels;
-    for (int k = 1; k <= 8; ++k)
-        panels += "        itempenal" + std::to_string(k) + ": /HUD/ItemPanels/itempenal" + std::to_string(k) + "\n";
-    return "objects:\n"
-           "  - name: Ground\n"
-           "    position: [0, -0.1, 0]\n"
-           "    scale: [200, 0.2, 200]\n"
-           "    collider: {shape: box}\n"
-           "  - prefab: Player\n"
-           "    name: Player\n"
-           "    components:\n"
-           "      - {class: FpsPlayer, reload_after_fade: false}\n"
-           "      - class: InputControl\n"
-           "        mainCamera: /Player/MainCamera\n"
-           "        range: 20\n"
-           "        pickup_m4: " + w + "M4Rifle\n"
-           "        pickup_AK47: " + w + "AK47Rifle\n"
-           "        pickup_MP5: " + w + "MP5Smg\n"
-           "        pickup_sniper: " + w + "SniperRifle\n"
-           "        pickup_Shotgun: " + w + "PumpShotgun\n"
-           "        Grenades: " + w + "HandGrenades\n" + panels +
-           "      - class: StartingLoadout\n"
-           "        gun_1: " + w + "Pistol\n"
-           "        gun_2: " + w + "M4Rifle\n"
-           "        gun_3: " + w + "AK47Rifle\n"
-           "        gun_4: " + w + "MP5Smg\n"
-           "        gun_5: " + w + "SniperRifle\n"
-           "        gun_6: " + w + "PumpShotgun\n" +
-           player_extra +
-           "  - name: light1\n"
-           "  - name: light2\n"
-           "    active: false\n"
-           "  - name: bgsound\n"
-           "  - name: env1\n"
-           "    active: false\n"
-           "  - name: SurvivalLevel\n"
-           "    active: false\n"
-           "  - prefab: HUD\n"
-           "    components:\n"
-           "      - class: UI_Custom\n"
-           "        levels: []\n"
-           "        env1: /env1\n"
-           "        SurvivalLevel: /SurvivalLevel\n"
-           "        wb: " + w + "HandGrenades#Weapon\n"
-           "        mat: [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6]]\n"
-           "        light1: /light1\n"
-           "        light2: /light2\n"
-           "        bgsound: /bgsound\n"
-           "      - {class: AmmoDisplay, text: /HUD/hudconvas/AmmoText}\n"
-           "    children:\n"
-           "      - prefab: ItemPanels\n" +
-           stage;
-}
 
 // A story level controller whose spawn is the origin, facing +Z; `children` are more
 // objects of its level root (indented as list entries of its children:).
@@ -106,7 +48,7 @@ protected:
         if (!HasFatalFailure()) frames(warm);
     }
     void load_player(const std::string& stage = {}, const std::string& player_extra = {}, int warm = 30) {
-        load_text(player_scene(stage, player_extra), warm);
+        load_text(gameplay_scene(stage, "[]", player_extra), warm);
     }
 
     static InputControl& input() { return first<InputControl>(); }
