@@ -4,6 +4,7 @@
 #include "engine/scene/Animation.h"
 #include "game/missions/shakecamera.h"
 #include "kits/shooter/NpcAI.h"
+#include "tests/game/GameplayFixture.h"
 #include "tests/game/missions/MissionFixture.h"
 
 namespace game::test {
@@ -12,69 +13,20 @@ namespace {
 // The shipped content, whose mission prefabs these tests play.
 std::string shipped_content() { return source_dir() + "/content"; }
 
-const char* k_pickups[] = {"pickupGrenade", "pickupM4Rifle", "pickupAK47", "pickupMP5", "pickupShotgun",
-                           "pickupForegrip", "pickupStock", "pickupHealth", "pickupExtendedMag",
-                           "pickupShotgunAmmo", "pickupAK47Ammo", "pickupM4Ammo", "pickupMP5Ammo"};
-
-// The player with tankTrigger and a camera, the companion, a HUD with the uploading notice
-// and the levels' time-limit holders, around one mission prefab.
+// The game tests' gameplay scene with the player's tankTrigger, the companion and the
+// levels' time-limit holders, around one mission prefab placed ahead of the player (who
+// stands well away from its zones until a test moves them in).
 std::string rig_with(const std::string& prefab) {
-    std::string y = R"(objects:
-  - name: Ground
-    position: [0, -0.5, 0]
-    scale: [300, 1, 300]
-    collider: {shape: box}
-  - name: Player
-    tag: Player
-    position: [0, 0, -60]
-    collider: {shape: capsule, radius: 0.35, height: 1.8, center: [0, 0.9, 0], layer: 9}
-    components:
-      - {class: tankTrigger, uploading: /HUD/uploading, robart: /Robert, player: /Player, GameplayButtons: /HUD/GP_Buttons}
-    children:
-      - {name: MainCamera, position: [0, 1.68, 0]}
-  - prefab: Companion
-    name: Robert
-    position: [0, 0, -80]
-  - name: bgsound
-  - {name: SurvivalLevel, active: false}
-  - {name: timerlvl10, children: [{name: TimeLimit}]}
-  - {name: timerlvl19, children: [{name: TimeLimit}]}
-  - name: Grenades
-    active: false
-    components: [{class: Weapon, kind: grenade, carried: 3}]
-  - name: HUD
-    components:
-      - class: UI_Custom
-        GP_Buttons: /HUD/GP_Buttons
-        ObjectiveDailoug: /HUD/ObjectiveDailoug
-        LevelComplete: /HUD/LevelComplete
-        levelwin_coins: /HUD/LevelComplete/Coins
-        gretxt: /HUD/hudconvas/Count
-        cointxt: /HUD/hudconvas/Count
-        SurvivalLevel: /SurvivalLevel
-        wb: /Grenades
-        bgsound: /bgsound
-        hudconvas: /HUD/hudconvas
-        UIconvas: /HUD/UIconvas
-        Slider2: /HUD/Slider2
-)";
-    for (const char* p : k_pickups) y += std::string("        ") + p + ": /HUD/UIconvas/" + p + "\n";
-    y += R"(    children:
-      - name: GP_Buttons
-      - name: ObjectiveDailoug
-      - name: LevelComplete
-        active: false
-        children: [{name: Coins, components: [{class: Text}]}]
-      - name: hudconvas
-        children: [{name: Count, components: [{class: Text}]}]
-      - name: Slider2
-        components: [{class: Slider, value: 1}]
-      - prefab: MissionUploading
-      - name: UIconvas
-        children:
-)";
-    for (const char* p : k_pickups) y += std::string("          - {name: ") + p + ", active: false}\n";
-    return y + "  - prefab: " + prefab + "\n    position: [0, 0, 0]\n";
+    return gameplay_scene("  - prefab: Companion\n"
+                          "    name: Robert\n"
+                          "    position: [0, 0, -80]\n"
+                          "  - {name: timerlvl10, children: [{name: TimeLimit}]}\n"
+                          "  - {name: timerlvl19, children: [{name: TimeLimit}]}\n"
+                          "  - prefab: " + prefab + "\n"
+                          "    position: [0, 0, 40]\n",
+                          "[]",
+                          "      - {class: tankTrigger, uploading: /HUD/uploading, robart: /Robert, player: /Player, "
+                          "GameplayButtons: /HUD/GP_Buttons}\n");
 }
 
 enum class Ending { none, at_once, after_5s, after_30s };
@@ -113,6 +65,7 @@ protected:
         }
         ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors().front().str());
         rb::Engine::get().set_scene(b.take());
+        at("/Player").transform().set_position(k_away);
         frames(1);
     }
     static rb::GameObject* zone_tagged(const std::string& tag) {
