@@ -88,17 +88,9 @@ void Feedback::set_view(const Vec3& eye, const Vec3& forward) {
 }
 
 void Feedback::shot(const Vec3& muzzle, const Vec3& direction) {
+    // The flash itself is the gun model's (the view model in hand, the soldier's rig): here
+    // only the light it throws on what is around and a wisp of smoke, so one flash shows.
     Vec3 d = direction.length_sq() > 1e-8f ? direction.normalized() : Vec3{0, 0, 1};
-    for (int i = 0; i < 3; ++i) {
-        Particle& p = spawn();
-        p.origin = muzzle + d * (0.05f + 0.08f * static_cast<float>(i));
-        p.velocity = d * rnd(1, 3);
-        p.life = 0.05f;
-        p.size0 = 0.22f - 0.05f * static_cast<float>(i);
-        p.size1 = p.size0 * 0.6f;
-        p.color = {1.0f, 0.78f, 0.35f, 0.9f};
-        p.glow = true;
-    }
     Particle& smoke = spawn();
     smoke.origin = muzzle + d * 0.1f;
     smoke.velocity = d * 0.6f + Vec3{0, 0.3f, 0};

@@ -87,7 +87,8 @@ struct Feedback {
     static constexpr float k_kill_line_life = 5;
     static constexpr float k_shake_life = 0.7f;
 
-    // A shot left a muzzle (a flash and a short-lived light).
+    // A shot left a muzzle: the short-lived light of its flash and a wisp of smoke (the
+    // flash itself is drawn by the gun's model).
     static void shot(const Vec3& muzzle, const Vec3& direction);
     // A shot struck a surface at `point` facing `normal`: dust, sparks or a puff, and a hole
     // in anything but flesh.
