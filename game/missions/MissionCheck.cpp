@@ -164,12 +164,16 @@ private:
             switch (s.kind) {
                 case MissionStep::show:
                 case MissionStep::hide:
-                case MissionStep::animate: {
+                case MissionStep::animate:
+                case MissionStep::explode: {
                     const size_t k = s.kind == MissionStep::animate ? 0 : s.child;
                     auto found = named(l, s.name);
                     if (found.empty()) {
                         error(zone, where(rules_, r) + " " +
-                                        (s.kind == MissionStep::animate ? "animates" : s.kind == MissionStep::show ? "shows" : "hides") +
+                                        (s.kind == MissionStep::animate   ? "animates"
+                                         : s.kind == MissionStep::explode ? "sets off a charge in"
+                                         : s.kind == MissionStep::show    ? "shows"
+                                                                          : "hides") +
                                         " \"" + s.name + "\", which is not in " + l.label);
                         break;
                     }

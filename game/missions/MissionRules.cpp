@@ -22,7 +22,7 @@ constexpr StepWord k_words[] = {
     {"consume", MissionStep::consume, 0},  {"complete", MissionStep::complete, 0},
     {"start", MissionStep::start, 1},      {"hide_buttons", MissionStep::hide_buttons, 0},
     {"show_uploading", MissionStep::show_uploading, 0}, {"shake", MissionStep::shake, 0},
-    {"follow", MissionStep::follow, 0},
+    {"follow", MissionStep::follow, 0},     {"explode", MissionStep::explode, 2},
 };
 
 std::vector<std::string> words_of(const std::string& s) {
@@ -74,8 +74,13 @@ std::optional<MissionStep> read_step(const std::string& file, const YAML::Node& 
         errors.push_back(y::error_at(file, s, "unknown step \"" + (w.empty() ? text : w[0]) + "\""));
         return std::nullopt;
     }
-    if (static_cast<int>(w.size()) != sw->args + 1) {
-        const char* form = sw->args == 2 ? " NAME CHILD" : sw->args == 1 ? " NAME" : "";
+    // explode takes the seconds of its delay as an optional third word.
+    const bool timed = sw->kind == MissionStep::explode && w.size() == 4;
+    if (static_cast<int>(w.size()) != sw->args + 1 && !timed) {
+        const char* form = sw->kind == MissionStep::explode ? " NAME CHILD [SECONDS]"
+                           : sw->args == 2                  ? " NAME CHILD"
+                           : sw->args == 1                  ? " NAME"
+                                                            : "";
         errors.push_back(y::error_at(file, s, std::string("expected \"") + sw->word + form + "\""));
         return std::nullopt;
     }
@@ -89,6 +94,14 @@ std::optional<MissionStep> read_step(const std::string& file, const YAML::Node& 
         auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), step.child);
         if (ec != std::errc() || end != n.data() + n.size() || step.child > 1000) {
             errors.push_back(y::error_at(file, s, "child: expected a number from 0 to 1000, got \"" + n + "\""));
+            return std::nullopt;
+        }
+    }
+    if (timed) {
+        const std::string& n = w[3];
+        auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), step.seconds);
+        if (ec != std::errc() || end != n.data() + n.size() || !(step.seconds >= 0 && step.seconds <= 60)) {
+            errors.push_back(y::error_at(file, s, "seconds: expected a number from 0 to 60, got \"" + n + "\""));
             return std::nullopt;
         }
     }

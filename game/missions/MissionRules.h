@@ -16,10 +16,11 @@
 namespace game {
 
 struct MissionStep {
-    enum Kind { show, hide, animate, sound, consume, complete, start, hide_buttons, show_uploading, shake, follow };
+    enum Kind { show, hide, animate, sound, consume, complete, start, hide_buttons, show_uploading, shake, follow, explode };
     Kind kind = consume;
     std::string name;  // the named object, the sound clip or the sequence
-    size_t child = 0;  // show, hide
+    size_t child = 0;  // show, hide, explode
+    float seconds = 0; // explode: how long after the touch
     int line = 0, column = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "game/missions/MissionRules.h"
 #include "game/missions/shakecamera.h"
 #include "game/missions/tankTrigger.h"
+#include "kits/shooter/Feedback.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/sound/Sound.h"
 
@@ -51,6 +52,10 @@ void tankTrigger::run(const MissionStep& a, const rb::ObjectRef& touched) {
             shake->shakecamerafor = true;
             break;
         }
+        case MissionStep::explode:
+            if (a.seconds > 0) start_sequence(blast_later(a.name, a.child, a.seconds));
+            else blast(a.name, a.child);
+            break;
         case MissionStep::follow: {
             rb::GameObject& companion = field_object(robart, "robart");
             auto* ai = companion.get_component<rb::NpcAI>();
@@ -62,5 +67,20 @@ void tankTrigger::run(const MissionStep& a, const rb::ObjectRef& touched) {
 }
 
 void tankTrigger::show_child(const std::string& name, size_t k, bool on) { scene().require(name).child(k).set_active(on); }
+
+void tankTrigger::blast(const std::string& name, size_t child) {
+    // A charge the size of a grenade's blast, felt and heard from where it stands.
+    constexpr float k_radius = 6;
+    rb::GameObject& charge = scene().require(name).child(child);
+    const rb::Vec3 at = charge.transform().position();
+    charge.set_active(false);
+    rb::Feedback::explosion(at, k_radius);
+    rb::Sound::play_at("explosion", at);
+}
+
+rb::Sequence tankTrigger::blast_later(std::string name, size_t child, float seconds) {
+    co_await rb::wait_seconds(seconds);
+    blast(name, child);
+}
 
 }  // namespace game

@@ -1,12 +1,16 @@
 // The forty mission rules, each played on the fixture: the children it switches, the
 // sounds in order, whether the zone goes, what it does to the buttons, the uploading
 // object, the shake and the companion, and when the level is completed.
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "engine/scene/Animation.h"
+#include "kits/shooter/Feedback.h"
 #include "game/missions/shakecamera.h"
 #include "game/missions/tankTrigger.h"
 #include "kits/shooter/NpcAI.h"
+#include "engine/core/Engine.h"
 #include "tests/game/missions/MissionFixture.h"
 
 namespace game::test {
@@ -46,7 +50,7 @@ const std::vector<std::string> box = {"action", "bombplanted"};
 
 // Written from the rule table itself, not from the code.
 const RuleCase k_cases[] = {
-    {"lvl1col1", {on("lvl1car1", 0), on("lvl1car1", 1)}, {}, true, false, Later::car_light_off_2s, false, false, true},
+    {"lvl1col1", {on("lvl1car1", 0), on("lvl1car1", 1)}, {"explosion"}, true, false, Later::car_light_off_2s, false, false, true},
     {"findakm", {}, {}, true, true},
     {"alarmoff", {off("alarm1", 0)}, {"Button"}, false, true},
     {"cctv1", {on("cctvcam2", 0)}, {"action"}},
@@ -149,6 +153,80 @@ TEST_P(Rule, PlaysAsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllForty, Rule, ::testing::ValuesIn(k_cases), [](const auto& info) {
+    std::string n = info.param.tag;
+    std::replace(n.begin(), n.end(), '-', '_');
+    return n;
+});
+
+// The charges that go off after the last one is planted (and the car of level 1 at once):
+// each at its time, where it stands, with the explosion's sound, and gone after it.
+struct Blast {
+    const char* name;
+    int child;
+    float seconds;
+};
+struct BlastCase {
+    const char* tag;
+    std::vector<Blast> blasts;
+};
+void PrintTo(const BlastCase& c, std::ostream* os) { *os << c.tag; }
+
+const BlastCase k_blasts[] = {
+    {"lvl1col1", {{"lvl1car1", 1, 0}}},
+    {"bomb6plant3", {{"bomb-plant1", 0, 1.5f}, {"bomb-plant2", 0, 2}, {"bomb-plant3", 0, 2.5f}}},
+    {"bomb13-3", {{"Vehicle13-1", 2, 1.5f}, {"Vehicle13-2", 2, 2}, {"Vehicle13-3", 2, 2.5f}}},
+    {"bomb15-6", {{"bomb151", 0, 0.3f}, {"bomb152", 0, 0.6f}, {"bomb153", 0, 0.9f}, {"bomb154", 0, 1.2f},
+                  {"bomb155", 0, 1.5f}, {"bomb156", 0, 1.8f}}},
+    {"bomb18-3", {{"box181", 1, 1.5f}, {"box182", 1, 2}, {"box183", 1, 2.5f}}},
+    {"bomb19-3", {{"box191", 1, 1.5f}, {"box192", 1, 2}, {"box193", 1, 2.5f}}},
+};
+
+class Charges : public MissionTest, public ::testing::WithParamInterface<BlastCase> {
+protected:
+    static size_t explosions_heard() {
+        const auto& p = rb::Sound::played();
+        return static_cast<size_t>(std::count(p.begin(), p.end(), std::string("explosion")));
+    }
+    // A light of the blast was born in the last frames within a metre above the charge.
+    static bool flash_at(const rb::Vec3& charge) {
+        const float now = static_cast<float>(rb::Time::time());
+        for (const rb::Flash& f : rb::Feedback::state().flashes)
+            if (f.born > now - 0.05f && rb::distance(f.point, charge) < 1.0f) return true;
+        return false;
+    }
+};
+
+TEST_P(Charges, GoOffOnTimeWhereTheyStand) {
+    const BlastCase& c = GetParam();
+    load_fixture();
+    rb::Feedback::reset();
+    // Every charge planted before the last touch.
+    for (const Blast& b : c.blasts) child(b.name, b.child).set_active(true);
+    ASSERT_TRUE(touch(c.tag));
+    int done = 0;  // frames run since the touch
+    for (size_t k = 0; k < c.blasts.size(); ++k) {
+        const Blast& b = c.blasts[k];
+        rb::GameObject& charge = child(b.name, b.child);
+        const rb::Vec3 at = charge.transform().position();
+        const int due = static_cast<int>(std::lround(b.seconds * 60));
+        if (due > 0) {
+            // Still there a frame before its time (give or take the last frame of the wait).
+            frames(due - 1 - done);
+            EXPECT_TRUE(charge.active_self()) << b.name << " went off early";
+            EXPECT_EQ(explosions_heard(), k) << b.name;
+            frames(2);
+            done = due + 1;
+        }
+        if (due > 0) {
+            EXPECT_FALSE(charge.active_self()) << b.name << " is still there";
+        }
+        EXPECT_EQ(explosions_heard(), k + 1) << b.name;
+        EXPECT_TRUE(flash_at(at + rb::Vec3{0, 0.5f, 0})) << b.name << ": no blast where it stands";
+    }
+    EXPECT_TRUE(errors().empty()) << first_error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, Charges, ::testing::ValuesIn(k_blasts), [](const auto& info) {
     std::string n = info.param.tag;
     std::replace(n.begin(), n.end(), '-', '_');
     return n;
