@@ -501,10 +501,10 @@ void Desktop::report(const FrameStats& s, const std::string& what) const {
     }
     char buf[320];
     std::snprintf(buf, sizeof buf,
-                  "frame time %s over %llu frames at %dx%d: mean %.2f ms, p99 %.2f ms, max %.2f ms; processor %.2f ms "
-                  "a frame over all threads (%s)",
+                  "frame time %s over %llu frames at %dx%d: mean %.2f ms, p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
+                  "processor %.2f ms a frame over all threads (%s)",
                   what.c_str(), static_cast<unsigned long long>(s.count()), win_w_, win_h_, s.mean_ms(),
-                  s.percentile_ms(0.99), s.max_ms(), s.mean_cpu_ms(), gl_renderer_.c_str());
+                  s.percentile_ms(0.5), s.percentile_ms(0.99), s.max_ms(), s.mean_cpu_ms(), gl_renderer_.c_str());
     log_info(buf);
 }
 

@@ -5,6 +5,7 @@
 //   fire              one shot (stab, throw) of the weapon in hand, without waiting for the
 //                     gun's cadence; an empty gun clicks or reloads as it would in play
 //   aim-at TARGET     turns the player's body and camera onto the centre of TARGET
+//   durable           the player outlasts any damage from now on (benchmarks, pictures)
 #include <algorithm>
 #include <charconv>
 
@@ -85,6 +86,13 @@ CharacterDamage* next_living_enemy() {
 }
 
 namespace {
+
+bool durable(const ScenarioLine& l, std::string& failure) {
+    if (l.words.size() != 1) failure = "expected durable without arguments";
+    else if (!scene_player()) failure = "expected a player in the scene, got none";
+    else make_player_durable();
+    return true;
+}
 
 bool kill(const ScenarioLine& l, std::string& failure) {
     if (l.words.size() != 2) {
@@ -181,13 +189,14 @@ bool aim_at(const ScenarioLine& l, std::string& failure) {
 }  // namespace
 
 void add_shooter_hooks(ScenarioHost& host) {
-    host.command_names.insert(host.command_names.end(), {"kill", "kill-enemies", "fire", "aim-at"});
+    host.command_names.insert(host.command_names.end(), {"kill", "kill-enemies", "fire", "aim-at", "durable"});
     host.commands.push_back([](const ScenarioLine& l, std::string& failure) {
         const std::string& cmd = l.words[0];
         if (cmd == "kill") return kill(l, failure);
         if (cmd == "kill-enemies") return kill_enemies(l, failure);
         if (cmd == "fire") return fire(l, failure);
         if (cmd == "aim-at") return aim_at(l, failure);
+        if (cmd == "durable") return durable(l, failure);
         return false;
     });
 }
