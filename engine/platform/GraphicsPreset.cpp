@@ -19,6 +19,9 @@ GraphicsPreset Graphics::preset() {
 }
 
 void Graphics::set_preset(GraphicsPreset p) {
+    // The player's choice in the settings ends the run's override, or the button would seem
+    // to do nothing for the rest of a run started with --graphics.
+    run_override().reset();
     if (Prefs::GetString(k_graphics_preset_key) != name(p)) Prefs::SetString(k_graphics_preset_key, name(p));
 }
 

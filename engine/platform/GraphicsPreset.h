@@ -18,9 +18,10 @@ inline constexpr const char* k_graphics_preset_key = "rb.graphics.preset";
 
 struct Graphics {
     // The stored choice; medium when nothing (or something unreadable) is stored. A run
-    // override (the --graphics option) wins over the store without being written to it.
+    // override (the --graphics option) wins over the store without being written to it,
+    // until the player chooses a preset in the settings.
     static GraphicsPreset preset();
-    static void set_preset(GraphicsPreset p);  // stores it
+    static void set_preset(GraphicsPreset p);  // stores it and ends the run's override
     static void set_run_override(std::optional<GraphicsPreset> p);
 
     static const char* name(GraphicsPreset p);                 // "low", "medium", "high"

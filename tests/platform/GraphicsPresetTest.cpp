@@ -41,6 +41,11 @@ TEST_F(GraphicsPresetTest, RunOverrideWinsWithoutTouchingTheStore) {
     EXPECT_EQ(Prefs::GetString(k_graphics_preset_key), "high");
     Graphics::set_run_override(std::nullopt);
     EXPECT_EQ(Graphics::preset(), GraphicsPreset::high);
+    // A choice in the settings shows at once, even in a run started with an override.
+    Graphics::set_run_override(GraphicsPreset::low);
+    Graphics::set_preset(GraphicsPreset::medium);
+    EXPECT_EQ(Graphics::preset(), GraphicsPreset::medium);
+    EXPECT_EQ(Prefs::GetString(k_graphics_preset_key), "medium");
 }
 
 }  // namespace
