@@ -1,10 +1,9 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/Program.h"
 #include "app/RunJournal.h"
 #include "app/bot/Bot.h"
+#include "engine/core/FileRead.h"
 #include "app/Scenario.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -19,13 +18,11 @@ RecordingGui& headless_gui() {
 }
 
 int run_scenario_file(Program& p, const std::string& file, const std::function<void(ScenarioHost&)>& setup) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read scenario %s\n", file.c_str());
+    FileRead f = read_file(file, k_max_scenario_file);
+    if (!f) {
+        std::fprintf(stderr, "cannot read scenario %s: it %s\n", file.c_str(), f.message.c_str());
         return 2;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     ScenarioHost host;
     host.start = [&] { p.start(); };
     host.load = [&](const std::string& s) { return p.load_now(s); };
@@ -33,7 +30,7 @@ int run_scenario_file(Program& p, const std::string& file, const std::function<v
     add_kit_scenario_hooks(host);
     if (setup) setup(host);
     ScenarioRunner runner(host, file);
-    return runner.run(ss.str());
+    return runner.run(f.text);
 }
 
 int run_headless(Program& p, const Options& o) {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/FileRead.h"
 
 namespace rb {
 
@@ -61,14 +61,13 @@ std::optional<YAML::Node> parse_text(const std::string& text, const std::string&
 
 std::optional<YAML::Node> load_file(const std::filesystem::path& path, const std::string& file,
                                     std::vector<LoadError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({file, 0, 0, "cannot read the file"});
+    FileRead f = read_file(path, k_max_content_file);
+    if (!f) {
+        errors.push_back({file, 0, 0, f.status == ReadStatus::missing ? "cannot read the file (it does not exist)"
+                                                                      : "cannot read the file: it " + f.message});
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse_text(ss.str(), file, errors);
+    return parse_text(f.text, file, errors);
 }
 
 bool check_format(const YAML::Node& doc, const std::string& file, std::vector<LoadError>& errors) {

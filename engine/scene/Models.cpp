@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "engine/art/Shapes.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ContentYaml.h"
 
@@ -36,14 +36,14 @@ std::map<std::string, Cached> g_models;     // by file path
 std::map<std::string, Palette> g_palettes;  // by content folder
 std::optional<ContentRoot> g_content;       // for find_model
 
-bool read_text(const std::filesystem::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::string s(k_max_model_bytes + 1, '\0');
-    in.read(s.data(), static_cast<std::streamsize>(s.size()));
-    s.resize(static_cast<size_t>(in.gcount()));
-    if (s.size() > k_max_model_bytes) return false;
-    out = std::move(s);
+// The text of a model or palette file; WHY says what kept it from being read.
+bool read_text(const std::filesystem::path& p, std::string& out, std::string* why = nullptr) {
+    FileRead f = read_file(p, k_max_model_bytes);
+    if (!f) {
+        if (why) *why = f.message;
+        return false;
+    }
+    out = std::move(f.text);
     return true;
 }
 
@@ -74,8 +74,9 @@ const Palette& palette_of(const ContentRoot& root) {
     std::string file = path.string(), text;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return p;  // no palette: plain colours only
-    if (!read_text(path, text)) {
-        p.errors.push_back({file, 0, 0, "cannot read the file (or it is over 1 MB)"});
+    std::string why;
+    if (!read_text(path, text, &why)) {
+        p.errors.push_back({file, 0, 0, "cannot read the file: it " + why});
         return p;
     }
     auto doc = read_doc(text, file, p.errors);
@@ -303,8 +304,8 @@ std::shared_ptr<const ModelMesh> load_model(const ContentRoot& root, const std::
     std::string text;
     if (!valid_name(name)) {
         c.errors.push_back({key, 0, 0, "a model name is letters, digits, _ and -"});
-    } else if (!read_text(path, text)) {
-        c.errors.push_back({key, 0, 0, "cannot read the model file (missing, or over 1 MB)"});
+    } else if (std::string why; !read_text(path, text, &why)) {
+        c.errors.push_back({key, 0, 0, "cannot read the model file: it " + why});
     } else {
         auto m = build_model(root, text, key, c.errors);
         if (m) {

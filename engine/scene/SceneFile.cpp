@@ -2,10 +2,9 @@
 // (SceneWire.cpp), a budget of steps at a time.
 #include "engine/scene/SceneFile.h"
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Reflect.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/Animator.h"
@@ -34,15 +33,17 @@ void flatten(ObjectDesc& d, const ObjectDesc* parent, const ObjectDesc* base, Sc
 
 SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name) {
     auto path = root.scene_file(scene_name);
-    std::ifstream in(path, std::ios::binary);
     std::string label = path.lexically_normal().string();
-    if (!in) {
+    FileRead f = read_file(path, k_max_content_file);
+    if (f.status == ReadStatus::missing) {
         errors_.push_back({label, 0, 0, "no such scene (" + path.string() + ")"});
         return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    init(root, scene_name, ss.str(), label);
+    if (!f) {
+        errors_.push_back({label, 0, 0, "cannot read the scene: it " + f.message});
+        return;
+    }
+    init(root, scene_name, f.text, label);
 }
 
 SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name, const std::string& text,

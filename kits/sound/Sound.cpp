@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "kits/sound/SoundCatalogue.h"
 
@@ -241,15 +241,13 @@ bool Sound::muted() { return state().muted; }
 // Catalogue
 
 bool Sound::load_catalogue(const std::string& sounds_file) {
-    std::ifstream in(sounds_file, std::ios::binary);
-    if (!in) {
-        log_error("cannot read the sound catalogue " + sounds_file);
+    FileRead f = read_file(sounds_file, k_max_small_file);
+    if (!f) {
+        log_error("cannot read the sound catalogue " + sounds_file + ": it " + f.message);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::vector<std::string> errors;
-    auto recipes = parse_sound_catalogue(ss.str(), sounds_file, errors);
+    auto recipes = parse_sound_catalogue(f.text, sounds_file, errors);
     for (auto& e : errors) log_error(e);
     auto& c = state().catalogue;
     c.clear();

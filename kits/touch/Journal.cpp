@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Widgets.h"
@@ -530,23 +531,16 @@ bool read_recording(std::string_view text, Recording& out, std::string& error) {
 }
 
 bool load_recording(const std::string& path, Recording& out, std::string& error) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = path + ": cannot read (" + ec.message() + ")";
+    FileRead f = read_file(path, k_max_file);
+    if (f.status == ReadStatus::too_large) {
+        error = path + ": too large for a replay (" + f.message + ")";
         return false;
     }
-    if (size > k_max_file) {
-        error = path + ": too large for a replay (" + std::to_string(size) + " bytes)";
+    if (!f) {
+        error = path + ": cannot read (it " + f.message + ")";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(size, '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(size))) {
-        error = path + ": cannot read";
-        return false;
-    }
-    if (!read_recording(text, out, error)) {
+    if (!read_recording(f.text, out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/FileRead.h"
 
 namespace rb {
 
@@ -293,14 +293,13 @@ bool read_rig_text(const std::string& text, const std::string& file, Rig& rig, s
 bool read_rig_file(const std::string& path, Rig& rig, std::vector<LoadError>& errors, bool optional) {
     std::error_code ec;
     if (optional && !std::filesystem::exists(path, ec)) return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({path, 0, 0, "cannot read the rig file"});
+    FileRead f = read_file(path, k_max_file_size);
+    if (f.status == ReadStatus::missing && optional) return true;
+    if (!f) {
+        errors.push_back({path, 0, 0, "cannot read the rig file: it " + f.message});
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return read_rig_text(ss.str(), path, rig, errors);
+    return read_rig_text(f.text, path, rig, errors);
 }
 
 }  // namespace rb
