@@ -24,7 +24,7 @@ int run_scenario_file(Program& p, const std::string& file, const std::function<v
         return 2;
     }
     ScenarioHost host;
-    host.start = [&] { p.start(); };
+    host.start = [&] { return p.start(); };
     host.load = [&](const std::string& s) { return p.load_now(s); };
     host.clear_prefs = [&] { p.prefs().clear(); };
     add_kit_scenario_hooks(host);
@@ -56,7 +56,11 @@ int run_headless(Program& p, const Options& o) {
         if (int rc = journal.begin(bot ? "bot " + o.bot : "play", false)) return rc;
         eng.set_gui(&Journal::wrap_gui(headless_gui()));
         if (bot) std::printf("%s\n", Bot::header().c_str());
-        p.start();
+        if (!p.start()) {
+            journal.end();
+            p.shutdown();
+            return 1;
+        }
         for (int n = 0; (o.frames < 0 || n < o.frames) && !eng.quit_requested(); ++n) {
             if (bot) {
                 bot->before_frame();

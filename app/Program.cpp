@@ -303,9 +303,15 @@ bool Program::init() {
     return true;
 }
 
-void Program::start() {
-    auto scene = Engine::get().build_scene(settings_.scenes.front());
-    if (scene) Engine::get().set_scene(std::move(scene));
+bool Program::start() {
+    const std::string& first = settings_.scenes.front();  // the build settings list one at least
+    auto scene = Engine::get().build_scene(first);
+    if (!scene) {
+        log_error("cannot start: the first scene \"" + first + "\" did not load (" + content_.scene_file(first).string() + ")");
+        return false;
+    }
+    Engine::get().set_scene(std::move(scene));
+    return true;
 }
 
 // The run's mission rules; a content folder without a rules file has no mission rules.

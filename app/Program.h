@@ -59,7 +59,8 @@ public:
     const std::filesystem::path& data_dir() const { return data_dir_; }
 
     // Starts the build's first scene as the program does at launch.
-    void start();
+    // Enters the build's first scene; false (the reason logged) when it cannot be loaded.
+    bool start();
     bool load_now(const std::string& scene);
     void shutdown();  // clean quit: flush the store
 

@@ -295,7 +295,7 @@ void ScenarioRunner::execute(const ScenarioLine& l) {
     const std::string& cmd = l.words[0];
     Engine& eng = Engine::get();
     if (cmd == "start") {
-        host_.start();
+        if (!host_.start()) fail(l, "expected the first scene to load, got an error");
     } else if (cmd == "load") {
         if (!host_.load(l.words[1])) fail(l, "expected scene " + l.words[1] + " to load, got an error");
     } else if (cmd == "frames") {

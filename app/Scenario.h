@@ -27,7 +27,7 @@ ScenarioParse parse_scenario(const std::string& text, const std::string& file);
 // What the runner needs from the program: how to start it as a player would, how to load a
 // scene directly, and the hooks that the kits add (input, physics, ads...).
 struct ScenarioHost {
-    std::function<void()> start;
+    std::function<bool()> start;  // false: the first scene did not load
     std::function<bool(const std::string& scene)> load;
     std::function<void()> clear_prefs;
     // Extra commands registered by kits: return false when the command is not theirs.

@@ -549,7 +549,11 @@ int Desktop::run() {
     journal_ = std::make_unique<RunJournal>(program_, opt_);
     if (int rc = journal_->begin("desktop", true)) return rc;
     eng.set_gui(&Journal::wrap_gui(gui_));
-    program_.start();
+    if (!program_.start()) {
+        journal_->end();
+        program_.shutdown();
+        return 1;
+    }
 
     const bool shot = !opt_.screenshot.empty();
     const int last_frame = opt_.frames >= 0 ? opt_.frames : shot ? k_default_shot_frames : -1;
