@@ -1,26 +1,35 @@
 // Replays fuzz inputs (files or folders of files) through one target, without libFuzzer.
-//   fuzz_replay scene|scenario|recording PATH...
+//   fuzz_replay scene|scenario|recording|play|rig PATH...
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
-#include "engine/scene/SceneFile.h"
+#include "app/Program.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fuzz_replay scene|scenario|recording PATH...\n");
+        std::fprintf(stderr, "usage: fuzz_replay scene|scenario|recording|play|rig PATH...\n");
         return 2;
     }
-    rb::register_engine_components();
-    auto target = std::strcmp(argv[1], "scene") == 0      ? rb::fuzz::scene_file
-                  : std::strcmp(argv[1], "recording") == 0 ? rb::fuzz::recording
-                                                           : rb::fuzz::scenario;
+    rb::register_all_components();
+    const std::string which = argv[1];
+    auto target = which == "scene"       ? rb::fuzz::scene_file
+                  : which == "scenario"  ? rb::fuzz::scenario
+                  : which == "recording" ? rb::fuzz::recording
+                  : which == "play"      ? rb::fuzz::scenario_play
+                  : which == "rig"       ? rb::fuzz::rig
+                                         : nullptr;
+    if (!target) {
+        std::fprintf(stderr, "fuzz_replay: no target %s\n", argv[1]);
+        return 2;
+    }
     size_t inputs = 0;
     auto run = [&](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);

@@ -10,4 +10,7 @@ namespace rb::fuzz {
 int scene_file(const uint8_t* data, size_t size);
 int scenario(const uint8_t* data, size_t size);
 int recording(const uint8_t* data, size_t size);  // a --replay file
+// FuzzPlay.cpp: a scenario played by the program on a small fixture scene; the input rig.
+int scenario_play(const uint8_t* data, size_t size);
+int rig(const uint8_t* data, size_t size);
 }  // namespace rb::fuzz
