@@ -2,6 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <istream>
+#include <new>
+#include <streambuf>
+#include <vector>
+
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/parser.h>
 
 #include "engine/core/FileRead.h"
 
@@ -20,43 +27,158 @@ std::string LoadError::str() const {
 namespace yaml {
 
 namespace {
-constexpr int k_max_flow_depth = 128;  // [ { nesting in the raw text
 
-// The deepest [ { nesting outside quotes. Comments can hold brackets too; the count is only
-// a guard, so an over-count inside a comment merely errs on the safe side.
-int flow_depth(const std::string& text) {
-    int depth = 0, max_depth = 0;
-    bool in_quote = false;
-    char q = 0;
-    for (char ch : text) {
-        if (in_quote) {
-            if (ch == q) in_quote = false;
+// The flow collections ([ ] and { }) of a raw text: the deepest nesting, and the most entries
+// one outermost collection holds. yaml-cpp holds every token of an outermost flow collection
+// before it hands out the first, so that length, not the file's, sets the parse's peak
+// memory. Only a guard: quotes and comments are told apart well enough to count real files.
+struct FlowShape {
+    int depth = 0;
+    size_t entries = 0;
+};
+
+FlowShape flow_shape(const std::string& text) {
+    FlowShape out;
+    int depth = 0;
+    size_t entries = 0;
+    char quote = 0, prev = '\n';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quote) {
+            if (quote == '"' && ch == '\\') ++i;
+            else if (ch == quote) quote = 0;
+            prev = ch;
             continue;
         }
-        if (ch == '"' || ch == '\'') {
-            in_quote = true;
-            q = ch;
+        const bool after_space = prev == ' ' || prev == '\t' || prev == '\n' || prev == '\r';
+        if ((ch == '"' || ch == '\'') && (after_space || prev == '[' || prev == '{' || prev == ',' || prev == ':')) {
+            quote = ch;
+        } else if (ch == '#' && after_space) {
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
         } else if (ch == '[' || ch == '{') {
-            max_depth = std::max(max_depth, ++depth);
-        } else if (ch == ']' || ch == '}') {
-            --depth;
+            out.depth = std::max(out.depth, ++depth);
+            ++entries;
+        } else if ((ch == ']' || ch == '}') && depth > 0) {
+            if (--depth == 0) entries = 0;
+        } else if (depth > 0 && (ch == ',' || ch == ':')) {
+            out.entries = std::max(out.entries, ++entries);
         }
+        prev = ch;
     }
-    return max_depth;
+    return out;
 }
 }  // namespace
 
-std::optional<YAML::Node> parse_text(const std::string& text, const std::string& file, std::vector<LoadError>& errors) {
-    if (flow_depth(text) > k_max_flow_depth) {
-        errors.push_back({file, 1, 1, "nesting deeper than " + std::to_string(k_max_flow_depth) + " levels"});
+namespace {
+
+// An input stream over text it does not copy.
+struct TextBuf : std::streambuf {
+    explicit TextBuf(const std::string& s) {
+        char* p = const_cast<char*>(s.data());  // only ever read
+        setg(p, p, p + s.size());
+    }
+};
+
+struct OverBudget {
+    YAML::Mark mark;
+};
+
+// Counts the nodes of the first document as a reader walking it would meet them: an alias
+// counts as the whole of what its anchor holds. Nothing is built, so a file of a few lines
+// whose aliases expand to billions of nodes costs only its anchors' sizes to refuse.
+class NodeCounter : public YAML::EventHandler {
+public:
+    explicit NodeCounter(size_t budget) : budget_(budget) {}
+    size_t total() const { return total_; }
+
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark& m, YAML::anchor_t a) override { leaf(m, a); }
+    void OnScalar(const YAML::Mark& m, const std::string&, YAML::anchor_t a, const std::string&) override { leaf(m, a); }
+    void OnAlias(const YAML::Mark& m, YAML::anchor_t a) override {
+        // An alias to a collection still open (it holds itself) counts as one: the readers
+        // refuse such a loop by their depth limit.
+        add(m, a < sizes_.size() && sizes_[a] ? sizes_[a] : 1);
+    }
+    void OnSequenceStart(const YAML::Mark& m, const std::string&, YAML::anchor_t a, YAML::EmitterStyle::value) override {
+        open(m, a);
+    }
+    void OnSequenceEnd() override { close(); }
+    void OnMapStart(const YAML::Mark& m, const std::string&, YAML::anchor_t a, YAML::EmitterStyle::value) override {
+        open(m, a);
+    }
+    void OnMapEnd() override { close(); }
+
+private:
+    struct Open {
+        YAML::anchor_t anchor;
+        size_t size;
+    };
+    void add(const YAML::Mark& m, size_t n) {
+        total_ += n;
+        if (!open_.empty()) open_.back().size += n;
+        if (total_ > budget_) throw OverBudget{m};
+    }
+    void anchor(YAML::anchor_t a, size_t size) {
+        if (!a) return;
+        if (sizes_.size() <= a) sizes_.resize(a + 1, 0);
+        sizes_[a] = size;
+    }
+    void leaf(const YAML::Mark& m, YAML::anchor_t a) {
+        add(m, 1);
+        anchor(a, 1);
+    }
+    void open(const YAML::Mark& m, YAML::anchor_t a) {
+        add(m, 1);
+        open_.push_back({a, 1});
+    }
+    void close() {
+        Open o = open_.back();
+        open_.pop_back();
+        anchor(o.anchor, o.size);
+        if (!open_.empty()) open_.back().size += o.size - 1;  // its own 1 was added at the start
+    }
+
+    size_t budget_;
+    size_t total_ = 0;
+    std::vector<Open> open_;
+    std::vector<size_t> sizes_;  // by anchor
+};
+
+}  // namespace
+
+std::optional<YAML::Node> parse_text(const std::string& text, const std::string& file, std::vector<LoadError>& errors,
+                                     const TextBounds& bounds) {
+    const FlowShape flow = flow_shape(text);
+    if (flow.depth > bounds.max_depth) {
+        errors.push_back({file, 1, 1, "nesting deeper than " + std::to_string(bounds.max_depth) + " levels"});
+        return std::nullopt;
+    }
+    if (flow.entries > bounds.max_flow_entries) {
+        errors.push_back({file, 1, 1, "a [ ] or { } collection of more than " + std::to_string(bounds.max_flow_entries) +
+                                          " entries (write a long list one entry a line)"});
         return std::nullopt;
     }
     try {
-        return YAML::Load(text);
+        {
+            TextBuf buf(text);
+            std::istream in(&buf);
+            YAML::Parser counting(in);
+            NodeCounter counter(bounds.max_nodes);
+            counting.HandleNextDocument(counter);
+        }
+        TextBuf buf(text);
+        std::istream in(&buf);
+        return YAML::Load(in);
+    } catch (const OverBudget& o) {
+        errors.push_back({file, o.mark.line + 1, o.mark.column + 1,
+                          "more than " + std::to_string(bounds.max_nodes) + " YAML values once aliases are expanded"});
     } catch (const YAML::Exception& e) {
         errors.push_back({file, e.mark.line + 1, e.mark.column + 1, e.msg});
-        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        errors.push_back({file, 0, 0, "out of memory while reading the file"});
     }
+    return std::nullopt;
 }
 
 std::optional<YAML::Node> load_file(const std::filesystem::path& path, const std::string& file,

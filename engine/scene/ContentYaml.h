@@ -16,8 +16,19 @@ namespace rb::yaml {
 
 constexpr int k_format_version = 1;
 
-// Parses text, refusing nesting too deep for the parser to survive. Null after a fault.
-std::optional<YAML::Node> parse_text(const std::string& text, const std::string& file, std::vector<LoadError>& errors);
+// What one YAML text may hold: flow nesting ([ { in the raw text; yaml-cpp guards its own
+// block nesting), the length of a flow collection, and values, counted with every alias expanded as a reader walking the
+// document meets them. Both are checked before a node is built.
+struct TextBounds {
+    int max_depth = 128;
+    size_t max_nodes = 1'000'000;
+    size_t max_flow_entries = 100'000;  // in one outermost [ ] or { } (yaml-cpp reads it whole first)
+};
+
+// Parses TEXT's first document within BOUNDS. Null after a fault (added to ERRORS, running out
+// of memory included).
+std::optional<YAML::Node> parse_text(const std::string& text, const std::string& file, std::vector<LoadError>& errors,
+                                     const TextBounds& bounds = {});
 std::optional<YAML::Node> load_file(const std::filesystem::path& path, const std::string& file,
                                     std::vector<LoadError>& errors);
 // The document is a map whose format: this build reads.

@@ -2,6 +2,8 @@
 // (SceneWire.cpp), a budget of steps at a time.
 #include "engine/scene/SceneFile.h"
 
+#include <new>
+
 
 #include "engine/core/Log.h"
 #include "engine/core/FileRead.h"
@@ -51,10 +53,27 @@ SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name, c
     init(root, scene_name, text, label);
 }
 
+void SceneBuild::out_of_memory(std::string label) {
+    // What was built goes first, so that the error itself can be kept.
+    scene_.reset();
+    desc_.reset();
+    cursor_ = total_ = 0;
+    errors_.push_back({std::move(label), 0, 0, "out of memory while loading the scene"});
+}
+
 SceneBuild::~SceneBuild() = default;
 
 void SceneBuild::init(const ContentRoot& root, const std::string& scene_name, const std::string& text,
                       const std::string& label) {
+    try {
+        init_unguarded(root, scene_name, text, label);
+    } catch (const std::bad_alloc&) {
+        out_of_memory(label);
+    }
+}
+
+void SceneBuild::init_unguarded(const ContentRoot& root, const std::string& scene_name, const std::string& text,
+                                const std::string& label) {
     register_engine_components();
     desc_ = std::make_unique<SceneDesc>();
     desc_->name = scene_name;
@@ -83,6 +102,9 @@ bool SceneBuild::step(size_t budget) {
         errors_.push_back({desc_->files.empty() ? std::string() : desc_->files.front(), e.mark.line + 1,
                            e.mark.column + 1, e.msg});
         cursor_ = total_;
+        return true;
+    } catch (const std::bad_alloc&) {
+        out_of_memory(desc_->files.empty() ? std::string() : desc_->files.front());
         return true;
     }
 }

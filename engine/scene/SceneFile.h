@@ -69,7 +69,11 @@ public:
 private:
     void init(const ContentRoot& root, const std::string& scene_name, const std::string& text,
               const std::string& file_label);
+    void init_unguarded(const ContentRoot& root, const std::string& scene_name, const std::string& text,
+                        const std::string& file_label);
     bool step_unguarded(size_t budget);
+    // Allocation failed: what was built is dropped and the build ends with that error.
+    void out_of_memory(std::string label);
     std::unique_ptr<SceneDesc> desc_;
     std::unique_ptr<Scene> scene_;
     std::vector<LoadError> errors_;

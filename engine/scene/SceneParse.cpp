@@ -1,4 +1,5 @@
 #include <cctype>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -62,15 +63,33 @@ std::string parse_target(const YAML::Node& e, EventSpec& t) {
 namespace {
 
 constexpr int k_max_depth = 64;            // object tree nesting, prefabs included
-constexpr size_t k_max_nodes = 2'000'000;  // guards against alias bombs
+// What one scene may expand to, prefabs placed and aliases followed: far above any real level
+// (the largest places a few thousand objects and a few hundred prefabs), far below what
+// would exhaust memory. Past a limit the load stops with one error naming where.
+constexpr size_t k_max_objects = 200'000;
+constexpr size_t k_max_instances = 50'000;
+constexpr size_t k_max_errors = 500;
 
 class Parser {
 public:
     Parser(const ContentRoot& root, SceneDesc& desc, std::vector<LoadError>& errors)
         : root_(root), desc_(desc), errors_(errors) {}
 
+    // Thrown to end the parse at a limit (the error says which).
+    struct Stop {};
+
     void error(const Loc& l, std::string msg) {
+        if (++error_count_ > k_max_errors) {
+            errors_.push_back({l.file ? *l.file : std::string(), l.line, l.col,
+                               "more than " + std::to_string(k_max_errors) + " errors: the rest is not checked"});
+            throw Stop{};
+        }
         errors_.push_back({l.file ? *l.file : std::string(), l.line, l.col, std::move(msg)});
+    }
+    [[noreturn]] void stop(const std::string& file, const YAML::Node& n, std::string msg) {
+        const Loc l = loc_of(file, n);
+        errors_.push_back({l.file ? *l.file : std::string(), l.line, l.col, std::move(msg)});
+        throw Stop{};
     }
     void error_at(const std::string& file, const YAML::Node& n, std::string msg) { error(loc_of(file, n), std::move(msg)); }
 
@@ -120,10 +139,8 @@ public:
     }
 
     bool parse_object(const YAML::Node& n, const std::string& file, ObjectDesc& d, int depth) {
-        if (++nodes_ > k_max_nodes) {
-            error_at(file, n, "too many objects");
-            return false;
-        }
+        if (++objects_ > k_max_objects)
+            stop(file, n, "more than " + std::to_string(k_max_objects) + " objects once prefabs are placed");
         if (depth > k_max_depth) {
             error_at(file, n, "objects nested deeper than " + std::to_string(k_max_depth) + " levels");
             return false;
@@ -222,6 +239,7 @@ public:
             return false;
         }
         if (!doc->object) return false;  // its faults were reported at its first use
+        if (++instances_ > k_max_instances) stop(file, at, "more than " + std::to_string(k_max_instances) + " prefabs placed");
         prefab_stack_.push_back(prefab);
         bool ok = parse_object(*doc->object, *doc->file, d, depth);
         prefab_stack_.pop_back();
@@ -514,7 +532,9 @@ private:
         pd.object.emplace(obj);
         return &pd;
     }
-    size_t nodes_ = 0;
+    size_t objects_ = 0;
+    size_t instances_ = 0;
+    size_t error_count_ = 0;
 };
 
 }  // namespace
@@ -525,9 +545,16 @@ bool parse_scene(const ContentRoot& root, const std::string& text, const std::st
     if (!doc) return false;
     try {
         Parser(root, desc, errors).parse_scene(*doc, file);
+    } catch (const Parser::Stop&) {
+        return false;  // the reason is the last error
     } catch (const YAML::Exception& e) {
         // Shapes the checks above did not foresee still end as an error, never a crash.
         errors.push_back({file, e.mark.line + 1, e.mark.column + 1, e.msg});
+        return false;
+    } catch (const std::bad_alloc&) {
+        desc.roots.clear();
+        desc.roots.shrink_to_fit();
+        errors.push_back({file, 0, 0, "out of memory while reading the scene"});
         return false;
     }
     return true;

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/scene/ContentYaml.h"
+
 namespace rb {
 
 namespace {
@@ -190,13 +192,11 @@ std::vector<SoundRecipe> parse_sound_catalogue(const std::string& text, const st
                                                std::vector<std::string>& errors) {
     std::vector<SoundRecipe> out;
     Reader rd(file, errors);
-    YAML::Node doc;
-    try {
-        doc = YAML::Load(text);
-    } catch (const YAML::ParserException& e) {
-        rd.error(e.mark, e.msg);
-        return out;
-    }
+    std::vector<LoadError> parse_errors;
+    auto parsed = yaml::parse_text(text, file, parse_errors);
+    for (auto& e : parse_errors) errors.push_back(e.str());
+    if (!parsed) return out;
+    YAML::Node doc = *parsed;
     if (!doc.IsMap()) {
         errors.push_back(file + ":1:1: expected a map with format, clips and music");
         return out;

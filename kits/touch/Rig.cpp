@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/FileRead.h"
+#include "engine/scene/ContentYaml.h"
 
 namespace rb {
 
@@ -179,15 +180,6 @@ private:
     int count_ = 0;
 };
 
-int flow_depth(const std::string& text) {
-    int depth = 0, max_depth = 0;
-    for (char c : text) {
-        if (c == '[' || c == '{') max_depth = std::max(max_depth, ++depth);
-        else if ((c == ']' || c == '}') && depth > 0) --depth;
-    }
-    return max_depth;  // brackets inside quotes or comments over-count, erring on the safe side
-}
-
 }  // namespace
 
 DeviceKind device_kind(std::string_view c) {
@@ -211,17 +203,11 @@ bool read_rig_text(const std::string& text, const std::string& file, Rig& rig, s
         errors.push_back({file, 0, 0, "the file is larger than " + std::to_string(k_max_file_size) + " bytes"});
         return false;
     }
-    if (flow_depth(text) > k_max_flow_depth) {
-        errors.push_back({file, 1, 1, "nesting deeper than " + std::to_string(k_max_flow_depth) + " levels"});
-        return false;
-    }
-    YAML::Node doc;
-    try {
-        doc = YAML::Load(text);
-    } catch (const YAML::Exception& e) {
-        errors.push_back({file, e.mark.line + 1, e.mark.column + 1, e.msg});
-        return false;
-    }
+    yaml::TextBounds bounds;
+    bounds.max_depth = k_max_flow_depth;
+    auto parsed = yaml::parse_text(text, file, errors, bounds);
+    if (!parsed) return false;
+    YAML::Node doc = *parsed;
     Reader r(file, errors);
     if (!doc.IsMap()) {
         errors.push_back({file, 1, 1, "expected a map with format: and axes:, buttons:, keys: or touch:"});

@@ -50,7 +50,7 @@ TEST_F(TouchTest, BadRigsAreReportedWithTheirPlaceAndChangeNothing) {
     Log::clear();
     std::string missing = (dir_ / "none.yaml").string();
     EXPECT_FALSE(TouchInput::load_rig(missing));
-    EXPECT_TRUE(logged(missing + ": cannot read the rig file")) << all_log();
+    EXPECT_TRUE(logged(missing + ": cannot read the rig file: it does not exist")) << all_log();
 }
 
 TEST_F(TouchTest, TheUserFileReplacesBindingsByName) {
