@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/scene/SceneFile.h"
 
 namespace rb {
@@ -49,6 +50,9 @@ struct ScenarioHost {
     // failure text or "". Unset (headless): attaching needs nothing; detaching lets go of
     // every pad control, as the desktop does when a controller goes.
     std::function<std::string(bool attach)> pad;
+    // `point TARGET`: the pointer moved onto the middle of a widget (reference-canvas pixels).
+    // Unset (headless): the touch kit's pointer is set there.
+    std::function<void(Vec2 canvas)> point;
     // `screenshot FILE`: writes a PNG of what the window shows; returns a failure text or "".
     // Unset (headless): the command is logged and skipped, so shot scenarios play headless too.
     std::function<std::string(const std::string& file)> screenshot;

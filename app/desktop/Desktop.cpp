@@ -53,6 +53,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/GraphicsPreset.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Focus.h"
 #include "kits/ads/Ads.h"
 #include "kits/sound/Sound.h"
 #include "kits/touch/TouchInput.h"
@@ -111,9 +112,15 @@ private:
     void teardown();
     void handle(const SDL_Event& e);
     bool pointer_to_ads(const SDL_Event& e);
+    bool keys_to_ads(const SDL_Event& e);
     void inject_clicks(int frame);
     void update_cursor();
     void draw_overlay();
+    // A scenario in the window: its device controls become SDL events (the keyboard's, the
+    // mouse's at the pointer, a virtual game controller's), its pointer an SDL motion.
+    void push_device(const std::string& control, float value);
+    std::string attach_test_pad(bool attach);
+    void push_pointer(Vec2 canvas);
     int run_script();
     void step_and_draw(double dt);
     bool write_screenshot(const std::string& file);
@@ -157,6 +164,7 @@ private:
     int64_t ui_finger_ = -1;       // the finger acting as the UI pointer
     const Scene* last_scene_ = nullptr;
     std::unique_ptr<RunJournal> journal_;  // --record / --replay / --hash
+    SDL_Joystick* test_pad_ = nullptr;     // a scenario's virtual game controller
     bool replay_over_ = false;
     int frame_ = 0;         // frames drawn since the window opened
     int scene_frames_ = 0;  // ... since the scene on screen began
@@ -232,6 +240,7 @@ bool Desktop::open_window() {
 }
 
 void Desktop::teardown() {
+    if (test_pad_) attach_test_pad(false);
     if (audio_on_) {
         Sound::set_output(nullptr);
         audio_.close();
@@ -285,9 +294,28 @@ bool Desktop::pointer_to_ads(const SDL_Event& e) {
     }
 }
 
+// A full-screen test ad stops the game, so its keys are read here: Enter, Escape and the
+// pad's A, B and Start press its button. Returns whether the event was the ad's.
+bool Desktop::keys_to_ads(const SDL_Event& e) {
+    if (!ads_.shown()) return false;
+    if (e.type == SDL_KEYDOWN) {
+        SDL_Keycode k = e.key.keysym.sym;
+        if (k != SDLK_RETURN && k != SDLK_KP_ENTER && k != SDLK_ESCAPE && k != SDLK_SPACE) return false;
+        if (!e.key.repeat) ads_.press_button();
+        return true;
+    }
+    if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+        Uint8 b = e.cbutton.button;
+        if (b != SDL_CONTROLLER_BUTTON_A && b != SDL_CONTROLLER_BUTTON_B && b != SDL_CONTROLLER_BUTTON_START) return false;
+        ads_.press_button();
+        return true;
+    }
+    return false;
+}
+
 void Desktop::handle(const SDL_Event& e) {
     if (controls_.capture(e)) return;  // a binding waits for this press
-    if (pointer_to_ads(e)) return;
+    if (pointer_to_ads(e) || keys_to_ads(e)) return;
     // The controls screen is over everything: F1 or Escape closes it, and no key reaches the
     // game under it (their releases still do).
     if (TouchInput::controls_shown() && e.type == SDL_KEYDOWN &&
@@ -331,6 +359,7 @@ void Desktop::handle(const SDL_Event& e) {
             }
             mouse_x_ = static_cast<float>(e.motion.x);
             mouse_y_ = static_cast<float>(e.motion.y);
+            UiFocus::set_pointer_in_use(true);  // the focus frame hides until a key or pad step
             touch_.pointer_move(TouchControls::k_mouse, mouse_x_, mouse_y_, fit);
             ui_.pointer_move(mouse_x_, mouse_y_,
                              gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse) || ads_.covers(mouse_x_, mouse_y_));
@@ -340,6 +369,7 @@ void Desktop::handle(const SDL_Event& e) {
             if (!relative_) {
                 mouse_x_ = static_cast<float>(e.button.x);
                 mouse_y_ = static_cast<float>(e.button.y);
+                UiFocus::set_pointer_in_use(true);
                 if (b == SDL_BUTTON_LEFT) {
                     if (touch_.pointer_down(TouchControls::k_mouse, mouse_x_, mouse_y_, fit)) break;
                     if (gui_.wants_pointer()) break;
@@ -582,6 +612,94 @@ int Desktop::run() {
     return shot_ok ? 0 : 1;
 }
 
+void Desktop::push_device(const std::string& control, float value) {
+    const bool down = value >= 0.5f;
+    const Uint32 id = SDL_GetWindowID(window_);
+    SDL_Event e{};
+    std::string name = control.substr(control.find(':') + 1);
+    if (control.starts_with("key:")) {
+        SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
+        if (k == SDLK_UNKNOWN) {
+            log_warn("no such key: " + name);
+            return;
+        }
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = id;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = k;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+        SDL_PushEvent(&e);
+    } else if (control.starts_with("mouse:")) {
+        static const char* const buttons[] = {"left", "middle", "right", "x1", "x2"};
+        for (int b = 0; b < 5; ++b) {
+            if (name != buttons[b]) continue;
+            e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.windowID = id;
+            e.button.button = static_cast<Uint8>(b + 1);
+            e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = static_cast<int>(mouse_x_);
+            e.button.y = static_cast<int>(mouse_y_);
+            SDL_PushEvent(&e);
+            return;
+        }
+        log_warn("no such mouse control: " + control);
+    } else if (control.starts_with("pad:")) {
+        if (!test_pad_) {
+            log_warn("no game controller to press " + control + " on (pad attach)");
+            return;
+        }
+        // The virtual controller's buttons and axes come in SDL's game-controller order.
+        SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
+        if (b != SDL_CONTROLLER_BUTTON_INVALID) {
+            SDL_JoystickSetVirtualButton(test_pad_, b, down ? SDL_PRESSED : SDL_RELEASED);
+            return;
+        }
+        SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
+        if (a == SDL_CONTROLLER_AXIS_INVALID) {
+            log_warn("no such pad control: " + control);
+            return;
+        }
+        float v = std::clamp(value, -1.0f, 1.0f);
+        // The rig's stick y grows upwards, SDL's downwards; triggers run 0..1.
+        if (a == SDL_CONTROLLER_AXIS_LEFTY || a == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+        SDL_JoystickSetVirtualAxis(test_pad_, a, static_cast<Sint16>(std::lround(v * 32767)));
+    }
+}
+
+std::string Desktop::attach_test_pad(bool attach) {
+    if (attach) {
+        if (test_pad_) return "expected no game controller attached, got one";
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Ridgeback test controller";
+        int index = SDL_JoystickAttachVirtualEx(&desc);
+        if (index < 0) return std::string("expected a virtual game controller, got ") + SDL_GetError();
+        test_pad_ = SDL_JoystickOpen(index);
+        if (!test_pad_) return std::string("expected the virtual game controller to open, got ") + SDL_GetError();
+        return "";
+    }
+    if (!test_pad_) return "expected a game controller attached, got none";
+    SDL_JoystickID id = SDL_JoystickInstanceID(test_pad_);
+    SDL_JoystickClose(test_pad_);
+    test_pad_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+            SDL_JoystickDetachVirtual(i);
+            return "";
+        }
+    return "expected the virtual game controller among the joysticks, got it gone";
+}
+
+void Desktop::push_pointer(Vec2 canvas) {
+    // The system's pointer itself is moved there, so its own motion event follows.
+    Vec2 w = ui_.fit().to_window(canvas);
+    SDL_WarpMouseInWindow(window_, static_cast<int>(std::lround(w.x)), static_cast<int>(std::lround(w.y)));
+}
+
 // A scenario in the window: every frame is 1/60 s of game time, as headless, and is drawn.
 // A frame is shown when the next one starts, so that `screenshot` reads the picture of the
 // frame just played from the back buffer.
@@ -595,6 +713,9 @@ int Desktop::run_script() {
             step_and_draw(k_headless_frame);
             unshown = true;
         };
+        host.device = [&](const std::string& control, float value) { push_device(control, value); };
+        host.pad = [&](bool attach) { return attach_test_pad(attach); };
+        host.point = [&](Vec2 canvas) { push_pointer(canvas); };
         host.screenshot = [&](const std::string& file) -> std::string {
             if (!unshown) host.frame();  // nothing drawn yet: draw the scene as it stands
             return write_screenshot(file) ? "" : "expected a screenshot in " + file + ", got it not written";
@@ -644,6 +765,13 @@ void Desktop::step_and_draw(double dt) {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    {
+        // The controls screen is an ImGui window: the arrows, Tab, Space and Enter walk its
+        // buttons. Anywhere else the keys are the game's.
+        ImGuiIO& io = ImGui::GetIO();
+        if (TouchInput::controls_shown()) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+        else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+    }
     if (ads_.shown()) {
         // An on_gui button under a test ad must not be hovered or pressed through it.
         ImGuiIO& io = ImGui::GetIO();
@@ -674,6 +802,7 @@ void Desktop::step_and_draw(double dt) {
         if (journal_ && stepped) journal_->after_frame();
     }
     if (TouchInput::get_button_down("Help")) TouchInput::set_controls_shown(true);
+    if (GameObject* field = UiFocus::take_edit_request()) ui_.start_edit(*field);
     gui_.end_frame();
 
     int fb_w = 0, fb_h = 0;
@@ -707,6 +836,7 @@ void Desktop::step_and_draw(double dt) {
         hud_.draw(ImGui::GetBackgroundDrawList(), scene, static_cast<float>(win_w_), static_cast<float>(win_h_),
                   fonts_.gui());
     ui_.draw(ImGui::GetBackgroundDrawList());
+    if (!ads_.shown() && !TouchInput::controls_shown()) ui_.draw_focus(ImGui::GetBackgroundDrawList());
     touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));
     ads_.draw(ImGui::GetForegroundDrawList());
     draw_overlay();

@@ -97,6 +97,13 @@ void TestAdOverlay::pointer_up(float x, float y) {
     }
 }
 
+bool TestAdOverlay::press_button() {
+    if (!shown() || !can_close()) return false;
+    press_ = Press::none;
+    end(!is_video());
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // Drawing
 
@@ -146,6 +153,12 @@ void TestAdOverlay::draw(ImDrawList* dl) const {
         else std::snprintf(label, sizeof label, "Close in %d", static_cast<int>(std::ceil(k_close_after - elapsed_)));
     }
     draw_text(dl, label, 26 * s, (b.x0 + b.x1) * 0.5f, (b.y0 + b.y1) * 0.5f, on ? white : dim);
+    if (on) {
+        // The one button has the keyboard's and the pad's focus, framed as the game's is.
+        float pad = 5 * s;
+        dl->AddRect({b.x0 - pad, b.y0 - pad}, {b.x1 + pad, b.y1 + pad}, IM_COL32(10, 10, 12, 200), 8 * s, 0, 6 * s);
+        dl->AddRect({b.x0 - pad, b.y0 - pad}, {b.x1 + pad, b.y1 + pad}, badge, 8 * s, 0, 3.5f * s);
+    }
 
     if (is_video()) {
         float x0 = 80 * s, x1 = w_ - 80 * s, y0 = h_ - 70 * s, y1 = h_ - 56 * s;

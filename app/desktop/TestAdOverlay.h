@@ -10,7 +10,8 @@
 //
 // The clock is the program's real frame time, not game time: an ad shown over a paused game
 // still runs. While a full-screen ad is up it takes every press, so nothing reaches the UI
-// below; a banner takes the presses on its own strip.
+// below; a banner takes the presses on its own strip. Enter and Escape, or the pad's A and B,
+// press the panel's button (framed as the game's focus is once it works).
 #pragma once
 
 #include <optional>
@@ -58,6 +59,9 @@ public:
     // on release over itself, as the UI's buttons do.
     bool pointer_down(float x, float y);
     void pointer_up(float x, float y);
+    // The keyboard's Enter or Escape, the pad's A or B: the panel's button, once it works.
+    // Returns whether the ad ended.
+    bool press_button();
     // Whether this point is the overlay's, so the UI below must not be hovered there.
     bool covers(float x, float y) const;
 

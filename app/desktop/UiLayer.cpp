@@ -9,6 +9,7 @@
 
 #include "app/desktop/Utf8.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Focus.h"
 #include "engine/ui/Widgets.h"
 
 namespace rb::desktop {
@@ -236,6 +237,14 @@ bool UiLayer::edit_key(int key) {
     return true;  // every other key belongs to the field while it has the keyboard
 }
 
+void UiLayer::start_edit(GameObject& o) {
+    auto* f = live<InputField>(o);
+    if (!f || !f->interactable || focused_.get() == &o) return;
+    if (focused_) end_edit();
+    focused_ = &o;
+    SDL_StartTextInput();
+}
+
 void UiLayer::end_edit() {
     GameObject* o = focused_.get();
     focused_ = ObjectRef{};
@@ -300,6 +309,21 @@ void UiLayer::draw(ImDrawList* dl) {
     std::swap(targets_, next_targets_);
 }
 
+void UiLayer::draw_focus(ImDrawList* dl) const {
+    if (!UiFocus::shown()) return;
+    const GameObject* f = UiFocus::focused();
+    for (size_t i = first_shown_; i < entries_.size(); ++i) {
+        if (entries_[i].object != f) continue;
+        const CanvasRect& r = entries_[i].rect;
+        float s = fit_.scale, pad = 5 * s;
+        ImVec2 a{wx(r.x0) - pad, wy(r.y1) - pad}, b{wx(r.x1) + pad, wy(r.y0) + pad};
+        // A dark edge under a bright one: the frame reads on light and dark panels alike.
+        dl->AddRect(a, b, IM_COL32(10, 10, 12, 200), 8 * s, 0, 6 * s);
+        dl->AddRect(a, b, IM_COL32(255, 214, 64, 255), 8 * s, 0, 3.5f * s);
+        return;
+    }
+}
+
 void UiLayer::visit(GameObject& o, const CanvasRect& parent) {
     CanvasRect r = o.rect ? layout_rect(parent, *o.rect) : parent;
     if (!o.components().empty()) entries_.push_back({&o, r});
@@ -315,7 +339,9 @@ void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl) {
     bool button_on = button && button->interactable;
 
     if (auto* img = live<Image>(o)) {
-        target = true;
+        // An image no one can see (a fade at rest) lets the pointer through, unless it is a
+        // widget's own.
+        target = img->color.a > 0 || has_widget(o);
         Color c = button ? widget_tint(img->color, o, button_on) : img->color;
         bool object_icon = !img->icon.empty() && icon_is_object(img->icon);
         float fill = clampf(img->fill_amount, 0, 1);

@@ -2,9 +2,9 @@
 // siblings over earlier ones) through ImGui's background draw list, and driven by the
 // pointer and the keyboard.
 //
-// Pointer: the topmost Image or widget under the pointer is hit; the press goes to the
-// nearest object at or above it that carries a Button, Slider, Toggle or InputField (else to
-// the hit object), whose components get on_pointer_down() / on_pointer_up(). A Button
+// Pointer: the topmost visible Image (alpha above 0) or widget under the pointer is hit; the
+// press goes to the nearest object at or above it that carries a Button, Slider, Toggle or
+// InputField (else to the hit object), whose components get on_pointer_down() / on_pointer_up(). A Button
 // clicks on release over itself (Button::on_pointer_up), sliders follow the drag, toggles
 // flip on release, input fields take the keyboard until Enter, a click elsewhere or Escape.
 //
@@ -60,6 +60,11 @@ public:
     // After layout(): an opaque image hides the whole window, so the 3D view need not be drawn.
     bool covers_screen() const;
     void draw(ImDrawList* dl);
+    // The keyboard and pad focus (engine/ui/Focus.h), drawn over everything it is on while
+    // it is shown: a bright frame around the widget.
+    void draw_focus(ImDrawList* dl) const;
+    // An input field pressed from the keyboard takes the typing, as a click on it would.
+    void start_edit(GameObject& field);
     // Drops every reference into the scene (it is ending).
     void forget();
 

@@ -6,8 +6,10 @@
 //                     gun's cadence; an empty gun clicks or reloads as it would in play
 //   aim-at TARGET     turns the player's body and camera onto the centre of TARGET
 //   durable           the player outlasts any damage from now on (benchmarks, pictures)
+//   expect shots N    the gun in hand has fired N shots
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include "app/Scenario.h"
 #include "app/ScenarioHooks.h"
@@ -188,7 +190,27 @@ bool aim_at(const ScenarioLine& l, std::string& failure) {
 
 }  // namespace
 
+// expect shots N: the gun in the player's hand has fired N shots.
+bool expect_shots(const ScenarioLine& l, std::string& failure) {
+    if (l.words[1] != "shots") return false;
+    int want = -1;
+    if (l.words.size() != 3 || std::sscanf(l.words[2].c_str(), "%d", &want) != 1 || want < 0) {
+        failure = "expected \"expect shots N\"";
+        return true;
+    }
+    FpsPlayer* p = scene_player();
+    WeaponInventory* inv = p ? p->inventory() : nullptr;
+    Weapon* w = inv ? inv->current_weapon() : nullptr;
+    if (!w) failure = std::string("expected a weapon in the player's hand, got ") + (p ? "none" : "no player");
+    else if (w->shots_fired != want)
+        failure = "expected " + std::to_string(want) + " shot(s) from " + w->game_object().name() + ", got " +
+                  std::to_string(w->shots_fired);
+    return true;
+}
+
 void add_shooter_hooks(ScenarioHost& host) {
+    host.expects.push_back(expect_shots);
+    host.expect_names.push_back("shots");
     host.command_names.insert(host.command_names.end(), {"kill", "kill-enemies", "fire", "aim-at", "durable"});
     host.commands.push_back([](const ScenarioLine& l, std::string& failure) {
         const std::string& cmd = l.words[0];

@@ -8,6 +8,8 @@
 // SDL's events, the pad's on a virtual game controller).
 // pad attach|detach: a game controller plugged in or pulled out; pad CONTROL VALUE holds a pad
 // control (a stick "pad:leftx 1", a button "pad:a 1") until changed.
+// point TARGET: the pointer moves onto the middle of a widget and a frame plays (in the window:
+// an SDL mouse motion).
 // expect focus TARGET: the menus' keyboard and pad focus is on TARGET (expect focus none: on
 // nothing). expect axis NAME VALUE: a rig axis reads VALUE now (within 0.01).
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "app/ScenarioHooks.h"
 #include "engine/ui/Focus.h"
+#include "engine/ui/Layout.h"
 #include "kits/touch/Rig.h"
 #include "kits/touch/TouchInput.h"
 
@@ -92,6 +95,19 @@ bool device_command(ScenarioHost& host, const ScenarioLine& l, std::string& fail
         }
         return true;
     }
+    if (cmd == "point") {
+        std::string why;
+        GameObject* o = w.size() == 2 ? scenario_target(w[1], why) : nullptr;
+        if (!o) {
+            failure = w.size() == 2 ? "expected something to point at at " + w[1] + ", got " + why : "expected point TARGET";
+            return true;
+        }
+        Vec2 at = rect_on_canvas(*o, {0, 0, CanvasFit::k_ref_width, CanvasFit::k_ref_height}).center();
+        if (host.point) host.point(at);
+        else TouchInput::feed_pointer(at);
+        scenario_frame();
+        return true;
+    }
     if (cmd != "pad") return false;
     if (w.size() == 2 && (w[1] == "attach" || w[1] == "detach")) {
         bool attach = w[1] == "attach";
@@ -122,7 +138,7 @@ bool device_command(ScenarioHost& host, const ScenarioLine& l, std::string& fail
 void add_touch_hooks(ScenarioHost& host) {
     host.commands.push_back(touch_command);
     host.commands.push_back([&host](const ScenarioLine& l, std::string& failure) { return device_command(host, l, failure); });
-    for (const char* c : {"hold", "release", "axis", "press", "pad"}) host.command_names.push_back(c);
+    for (const char* c : {"hold", "release", "axis", "press", "pad", "point"}) host.command_names.push_back(c);
     host.expects.push_back([](const ScenarioLine& l, std::string& failure) {
         if (l.words[1] == "focus") {
             if (l.words.size() != 3) {

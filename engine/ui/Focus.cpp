@@ -19,11 +19,14 @@ T* live(const GameObject& o) {
 
 // The pointer's rules (the desktop's UI layer hit-tests the same way): images and widgets
 // take hits; a hit goes to the nearest object at or above it that carries a widget.
-bool takes_hits(const GameObject& o) {
-    return live<Image>(o) || live<Button>(o) || live<Slider>(o) || live<Toggle>(o) || live<InputField>(o);
-}
-
+// An image no one can see (a fade at rest) lets the pointer through, unless it is a widget's.
 bool has_widget(const GameObject& o) { return live<Button>(o) || live<Slider>(o) || live<Toggle>(o) || live<InputField>(o); }
+
+bool takes_hits(const GameObject& o) {
+    if (has_widget(o)) return true;
+    const Image* img = live<Image>(o);
+    return img && img->color.a > 0;
+}
 
 bool interactable(const GameObject& o) {
     if (auto* b = live<Button>(o)) return b->interactable;
@@ -227,6 +230,11 @@ bool UiFocus::focus(GameObject* o) {
     if (!find(o)) return false;
     set_focused(o);
     return true;
+}
+
+void UiFocus::clear() {
+    st().focused = ObjectRef{};
+    st().focused_rect = CanvasRect{};
 }
 
 GameObject* UiFocus::take_edit_request() {

@@ -51,6 +51,8 @@ public:
     static bool activate();
     // Focuses `o` if it may take the focus now (tests, and the pointer handing over its press).
     static bool focus(GameObject* o);
+    // Nothing has the focus (play has the keys); each panel's last focus is still remembered.
+    static void clear();
 
     // An input field pressed from the keyboard: the program that draws it starts the typing.
     // Returns it once.

@@ -28,4 +28,9 @@ CanvasRect layout_rect(const CanvasRect& p, const RectData& r) {
     return out;
 }
 
+CanvasRect rect_on_canvas(const GameObject& o, const CanvasRect& canvas) {
+    CanvasRect parent = o.parent() ? rect_on_canvas(*o.parent(), canvas) : canvas;
+    return o.rect ? layout_rect(parent, *o.rect) : parent;
+}
+
 }  // namespace rb

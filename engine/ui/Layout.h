@@ -30,5 +30,7 @@ struct CanvasFit {
 };
 
 CanvasRect layout_rect(const CanvasRect& parent, const RectData& r);
+// An object's rect laid out from its root down onto `canvas`.
+CanvasRect rect_on_canvas(const GameObject& o, const CanvasRect& canvas);
 
 }  // namespace rb

@@ -67,6 +67,7 @@ void MenuNav::begin_frame() {
     s.navigating = scene && !TouchInput::cursor_locked() && !TouchInput::controls_shown();
     if (!s.navigating) {
         for (Direction& d : s.dirs) d.held = d.stick = false;
+        UiFocus::clear();
         return;
     }
     if (!UiFocus::refresh(*scene)) {

@@ -128,6 +128,26 @@ TEST_F(DesktopAds, SkippedVideoIsNotWatchedAndTheNextOneStartsAfresh) {
     EXPECT_EQ(answers, (std::vector<std::string>{"not watched", "watched"}));
 }
 
+// The keyboard's and the pad's press: the panel's button, under the same rules as a click.
+TEST_F(DesktopAds, KeyPressesTheButtonOnlyOnceItWorks) {
+    EXPECT_FALSE(ads.press_button()) << "no ad, nothing to press";
+    int done = 0;
+    AdMediation::show_interstitial([&] { ++done; });
+    run(1);
+    EXPECT_FALSE(ads.press_button());
+    EXPECT_TRUE(ads.shown()) << "the close button does nothing before two seconds";
+    run(1.1);
+    EXPECT_TRUE(ads.press_button());
+    EXPECT_FALSE(ads.shown());
+    run(0.1);
+    EXPECT_EQ(done, 1);
+
+    show_rewarded();
+    EXPECT_TRUE(ads.press_button()) << "a video's skip always works";
+    run(0.1);
+    EXPECT_EQ(answers, (std::vector<std::string>{"not watched"}));
+}
+
 TEST_F(DesktopAds, PanelTakesEveryPressAndClicksReachTheNetworkOnly) {
     std::vector<std::string> heard;
     AdShowListener l;
