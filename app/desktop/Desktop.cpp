@@ -158,6 +158,7 @@ private:
     int win_w_ = 0, win_h_ = 0;
     float mouse_x_ = -1, mouse_y_ = -1;
     bool relative_ = false;
+    bool pointer_came_in_ = true;  // the next motion only places the pointer
     bool ui_has_mouse_ = false;   // the left press went to a widget
     bool ads_have_mouse_ = false;  // the left press went to a test ad
     int64_t ads_finger_ = -1;      // the finger pressing a test ad
@@ -331,6 +332,7 @@ void Desktop::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) SDL_GetWindowSize(window_, &win_w_, &win_h_);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) devices_.release_all();
             if (e.window.event == SDL_WINDOWEVENT_LEAVE && !relative_) mouse_x_ = mouse_y_ = -1;
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) pointer_came_in_ = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -359,7 +361,10 @@ void Desktop::handle(const SDL_Event& e) {
             }
             mouse_x_ = static_cast<float>(e.motion.x);
             mouse_y_ = static_cast<float>(e.motion.y);
-            UiFocus::set_pointer_in_use(true);  // the focus frame hides until a key or pad step
+            // The focus frame hides until a key or pad step; the motion that only says where
+            // the pointer came in (the window opening under it) is not the mouse in use.
+            if (!pointer_came_in_) UiFocus::set_pointer_in_use(true);
+            pointer_came_in_ = false;
             touch_.pointer_move(TouchControls::k_mouse, mouse_x_, mouse_y_, fit);
             ui_.pointer_move(mouse_x_, mouse_y_,
                              gui_.wants_pointer() || touch_.owns(TouchControls::k_mouse) || ads_.covers(mouse_x_, mouse_y_));
