@@ -11,10 +11,9 @@ ridgeback=$1
 check=0
 [ "${2:-}" = --check ] && { check=1; shift; }
 size=${2:-640x360}
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing: skipped"; exit 77; }
+source "$(dirname "$0")/../../tests/desktop/virtual_display.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 run() {  # CAP -> "fps cores"
     local cap=$1 data="$work/data$1" out

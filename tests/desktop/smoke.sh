@@ -11,16 +11,9 @@
 set -euo pipefail
 ridgeback=$1 check=$2 fixture=$3 work=$4
 
-if ! command -v xvfb-run >/dev/null; then
-    echo "xvfb-run is missing (scripts/deps installs it): skipped"
-    exit 77
-fi
+source "$(dirname "$0")/virtual_display.sh"
 rm -rf "$work"
 mkdir -p "$work"
-# Under AddressSanitizer: Mesa unloads its driver at exit, so what the display stack keeps
-# shows up as leaks in unnamed modules that no suppression can match. Leaks are checked in
-# the desktop unit tests; here the sanitizers still catch every bad access.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fail() { echo "FAIL: $*"; exit 1; }
 
 set +e

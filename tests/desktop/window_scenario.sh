@@ -6,13 +6,8 @@
 set -euo pipefail
 ridgeback=$1 scenario=$2 work=$3
 
-if ! command -v xvfb-run >/dev/null; then
-    echo "xvfb-run is missing (scripts/deps installs it): skipped"
-    exit 77
-fi
+source "$(dirname "$0")/virtual_display.sh"
 rm -rf "$work"
 mkdir -p "$work"
-# As in smoke.sh: what Mesa's driver keeps at exit is not ours to report.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 exec xvfb-run -a -s "-screen 0 1280x720x24" "$ridgeback" --size 640x360 --seed 1 --data-dir "$work/data" \
     --script "$scenario"
