@@ -48,6 +48,26 @@ public:
     void end_frame() override { Prefs::current().save(); }
 };
 
+// Headless, RIDGEBACK_SHOWN_FD=N gets one byte once the first frame has run and what it changed
+// is saved (the window sends its byte once its first frame is on screen): how a harness knows
+// the game is playing without waiting a guessed while.
+class FirstFrameSignal : public System {
+public:
+    void end_frame() override {
+        if (sent_) return;
+        sent_ = true;
+        const char* fd = std::getenv("RIDGEBACK_SHOWN_FD");
+        char* end = nullptr;
+        const long n = fd && *fd ? std::strtol(fd, &end, 10) : -1;
+        if (n < 0 || n > 1024 || *end != '\0') return;
+        const char byte = 1;
+        if (::write(static_cast<int>(n), &byte, 1) != 1) log_warn("RIDGEBACK_SHOWN_FD: cannot write to " + std::string(fd));
+    }
+
+private:
+    bool sent_ = false;
+};
+
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
@@ -278,6 +298,10 @@ bool Program::init() {
     load_mission_rules();
     static ProgressSaver saver;
     Engine::get().add_system(&saver);  // last, after every kit's end of frame
+    if (opt_.headless && std::getenv("RIDGEBACK_SHOWN_FD")) {
+        static FirstFrameSignal first_frame;
+        Engine::get().add_system(&first_frame);  // after the saver: the frame's changes are in the file
+    }
 
     Engine& eng = Engine::get();
     eng.scene_factory = [this](const std::string& name) -> std::unique_ptr<Scene> {

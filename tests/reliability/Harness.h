@@ -120,7 +120,8 @@ class Child {
 public:
     // Starts ARGS[0] with ARGS; stdout and stderr are read through pipes. As the other user
     // (when there is one), a staged copy of the program runs on a staged copy of the content.
-    explicit Child(std::vector<std::string> args, bool as_other_user = false) {
+    // With FIRST_FRAME, the program's RIDGEBACK_SHOWN_FD is a third pipe (see wait_first_frame).
+    explicit Child(std::vector<std::string> args, bool as_other_user = false, bool first_frame = false) {
         std::string content;
         if (as_other_user && need_other_user()) {
             StagedForOtherUser& staged = StagedForOtherUser::get();
@@ -130,12 +131,17 @@ public:
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        int out[2], err[2];
+        int out[2], err[2], shown[2] = {-1, -1};
         if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return;
+        if (first_frame && ::pipe2(shown, O_CLOEXEC) != 0) return;
         pid_ = ::fork();
         if (pid_ == 0) {
             ::dup2(out[1], 1);
             ::dup2(err[1], 2);
+            if (first_frame) {
+                ::dup2(shown[1], 3);
+                ::setenv("RIDGEBACK_SHOWN_FD", "3", 1);
+            }
             if (as_other_user && need_other_user() &&
                 (::setgroups(0, nullptr) != 0 || ::setgid(k_nobody) != 0 || ::setuid(k_nobody) != 0))
                 ::_exit(126);
@@ -147,6 +153,10 @@ public:
         ::close(err[1]);
         out_ = out[0];
         err_ = err[0];
+        if (first_frame) {
+            ::close(shown[1]);
+            shown_ = shown[0];
+        }
     }
     ~Child() {
         if (pid_ > 0 && !reaped_) {
@@ -155,6 +165,7 @@ public:
         }
         if (out_ >= 0) ::close(out_);
         if (err_ >= 0) ::close(err_);
+        if (shown_ >= 0) ::close(shown_);
     }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -170,6 +181,12 @@ public:
             if (left.count() <= 0) return;
             if (!pump(static_cast<int>(left.count()))) return;
         }
+    }
+    // Reads its output until the program says its first frame has run (and is saved); false
+    // when it did not within LIMIT (or ended first).
+    bool wait_first_frame(std::chrono::seconds limit) {
+        read_until(std::chrono::steady_clock::now() + limit, [&](const std::string&) { return first_frame_ || shown_ < 0; });
+        return first_frame_;
     }
     void read_for(std::chrono::milliseconds d) {
         read_until(std::chrono::steady_clock::now() + d, [](const std::string&) { return false; });
@@ -208,16 +225,23 @@ public:
 private:
     // One round of reading; false once both pipes are closed.
     bool pump(int timeout_ms) {
-        pollfd fds[2];
+        pollfd fds[3];
         int n = 0;
         if (out_ >= 0) fds[n++] = {out_, POLLIN, 0};
         if (err_ >= 0) fds[n++] = {err_, POLLIN, 0};
         if (n == 0) return false;
+        if (shown_ >= 0) fds[n++] = {shown_, POLLIN, 0};
         if (::poll(fds, static_cast<nfds_t>(n), timeout_ms) <= 0) return true;
         for (int i = 0; i < n; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[8192];
             const ssize_t got = ::read(fds[i].fd, buf, sizeof buf);
+            if (fds[i].fd == shown_) {
+                if (got > 0) first_frame_ = true;
+                ::close(shown_);
+                shown_ = -1;
+                continue;
+            }
             const bool is_out = fds[i].fd == out_;
             if (got > 0) {
                 (is_out ? out_text : err_text).append(buf, static_cast<size_t>(got));
@@ -230,7 +254,8 @@ private:
     }
 
     pid_t pid_ = -1;
-    int out_ = -1, err_ = -1;
+    int out_ = -1, err_ = -1, shown_ = -1;
+    bool first_frame_ = false;
     int status_ = 0;
     bool reaped_ = false;
 };

@@ -12,19 +12,10 @@ namespace {
 
 class QuitSignals : public QuietLog {};
 
-// Starts the program and waits until it plays (its store is there and it has run a while).
+// Waits until the program plays: its first frame has run and what that frame wrote is saved
+// (the program says so on its RIDGEBACK_SHOWN_FD).
 bool wait_until_playing(Child& c, const fs::path& dir) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        c.read_for(std::chrono::milliseconds(50));
-        if (fs::exists(store_file(dir))) {
-            // The store is open; the main menu's first frames write to it soon after. On a
-            // machine busy with other builds that has taken over half a second.
-            c.read_for(std::chrono::milliseconds(under_asan() ? 4000 : 1500));
-            return true;
-        }
-    }
-    return false;
+    return c.wait_first_frame(std::chrono::seconds(120)) && fs::exists(store_file(dir));
 }
 
 TEST_F(QuitSignals, EndAHeadlessRunAsACleanQuit) {
@@ -33,7 +24,7 @@ TEST_F(QuitSignals, EndAHeadlessRunAsACleanQuit) {
         SCOPED_TRACE("SIG" + name);
         TempDir tmp;
         const fs::path dir = tmp.path() / "data";
-        Child c({ridgeback_program(), "--headless", "--data-dir", dir.string()});
+        Child c({ridgeback_program(), "--headless", "--data-dir", dir.string()}, false, true);
         ASSERT_TRUE(c.started());
         ASSERT_TRUE(wait_until_playing(c, dir)) << c.err_text;
         // The player's log is open while the game runs: the store is in use, not yet closed.
@@ -55,7 +46,7 @@ TEST_F(QuitSignals, StopAScenarioWithoutPassingIt) {
     TempDir tmp;
     const fs::path script = tmp.path() / "long.scn", dir = tmp.path() / "data";
     write_bytes(script, "start\nseconds 100000\nexpect pref gun1 1\n");
-    Child c({ridgeback_program(), "--headless", "--data-dir", dir.string(), "--script", script.string()});
+    Child c({ridgeback_program(), "--headless", "--data-dir", dir.string(), "--script", script.string()}, false, true);
     ASSERT_TRUE(wait_until_playing(c, dir)) << c.err_text;
     c.send(SIGTERM);
     ASSERT_TRUE(c.wait_for(std::chrono::seconds(30)));
