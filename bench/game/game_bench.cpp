@@ -217,11 +217,24 @@ bool enter_level(benchmark::State& state, int level) {
     return true;
 }
 
-// A frame of a fight: one enemy killed every two seconds.
+// The player 12 m short of the next living enemy, on the side it came from, as a player moves
+// up to the next group once one is down; nothing when the enemy is already that close.
+void close_in_on_next_enemy() {
+    FpsPlayer* player = scene_player();
+    CharacterDamage* e = next_living_enemy();
+    if (!player || !e) return;
+    const Vec3 at = e->transform().position(), from = player->transform().position();
+    Vec3 away = Vec3{from.x - at.x, 0, from.z - at.z};
+    if (away.length() <= 20) return;
+    away = away.length() > 1e-3f ? away.normalized() : Vec3{0, 0, -1};
+    player->transform().set_position(at + away * 12 + Vec3{0, 0.2f, 0});
+}
+
+// A frame of a fight: one enemy killed every two seconds, the player moving up to the next.
 struct FightClock {
     int64_t frames = 0;
     void frame() {
-        if (++frames % 120 == 0) kill_one_enemy();
+        if (++frames % 120 == 0 && kill_one_enemy()) close_in_on_next_enemy();
         Engine::get().step(k_frame);
     }
 };
@@ -254,10 +267,7 @@ void BM_FightFrame(benchmark::State& state) {
     Game& g = Game::get();
     if (!enter_level(state, level)) return;
     g.step(30);
-    FpsPlayer* player = scene_player();
-    if (level != 0 && player)
-        if (CharacterDamage* e = next_living_enemy())
-            player->transform().set_position(e->transform().position() + Vec3{0, 0.2f, -12});
+    if (level != 0) close_in_on_next_enemy();
     TouchInput::feed_button("Fire", true);
     FightClock fight;
     for (int i = 0; i < 300; ++i) fight.frame();
