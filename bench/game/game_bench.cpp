@@ -38,6 +38,7 @@
 #include "app/hooks/PlayerKills.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Gui.h"
@@ -271,7 +272,18 @@ void BM_FightFrame(benchmark::State& state) {
     TouchInput::feed_button("Fire", true);
     FightClock fight;
     for (int i = 0; i < 300; ++i) fight.frame();
-    for (auto _ : state) fight.frame();
+    // Navigation meshes built during the measured frames (0 unless the level's ground changed).
+    const NavMesh* mesh = Navigation::current();
+    double build_ms = Navigation::last_build_ms();
+    int rebuilds = 0;
+    for (auto _ : state) {
+        fight.frame();
+        const NavMesh* now = Navigation::current();
+        if (now != mesh || Navigation::last_build_ms() != build_ms) ++rebuilds;
+        mesh = now;
+        build_ms = Navigation::last_build_ms();
+    }
+    state.counters["nav_rebuilds"] = rebuilds;
     report_state(state);
     TouchInput::feed_button("Fire", false);
 }
