@@ -290,12 +290,15 @@ bool Bot::handle_panels(Scene& sc) {
     if (click(sc, "/HUD/ObjectiveDailoug/OkButton")) return true;
     // A supply box's panel: take what it offers, then close it.
     if (GameObject* panels = sc.find_path("/HUD/ItemPanels"); active(panels)) {
+        auto* pl = sc.find_component<FpsPlayer>();
         for (GameObject* p : panels->children()) {
             if (!active(p)) continue;
             for (GameObject* c : p->children()) {
                 if (!active(c) || c->name() == "Close") continue;
                 GameObject* target = c->get_component<Button>() ? c : (c->child_count() ? &c->child(0) : nullptr);
                 if (!active(target)) continue;
+                // A health pack is kept for when it heals most of its worth.
+                if (c->name() == "HealthPackbtn" && pl && pl->hit_points > pl->max_hit_points - 40) continue;
                 auto* b = target->get_component<Button>();
                 // Each offer is taken once; the panel's Close button follows.
                 if (b && b->interactable && std::find(taken_.begin(), taken_.end(), key_of(*target)) == taken_.end()) {
@@ -437,12 +440,17 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     };
 
     float move_x = 0, move_y = 0;
-    bool fire = false, zoom = false, sprint = false, jump = false;
+    bool fire = false, zoom = false, sprint = false, jump = false, aligned = false;
     // An empty gun: the trigger is let go and reload pressed (a press, not a hold).
-    bool reload = gun && gun->magazine == 0 && !gun->reloading && gun->carried > 0 && frame_ % 20 < 2;
     const bool empty = gun && gun->magazine == 0;
+    bool reload = gun && gun->magazine == 0 && !gun->reloading && gun->carried > 0 && frame_ % 20 < 2;
+    // With nobody in sight a half-empty magazine is topped up.
+    if (visible.empty() && gun && !gun->reloading && gun->carried > 0 && gun->magazine_size > 0 &&
+        gun->magazine * 2 < gun->magazine_size && frame_ % 20 < 2)
+        reload = true;
 
     Seen* enemy = nearest(visible);
+    bool crouch = false;
     if (enemy) {
         uint64_t id = key_of(enemy->cd->game_object());
         if (id != target_id_) {
@@ -451,25 +459,36 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             aim_error_ = {unit(rng_) * 4, unit(rng_) * 2};
         }
         step_ = "fighting " + enemy->cd->game_object().name();
-        if (now - target_seen_at_ >= k_reaction) {
-            // The aim settles on the target over a second, as a hand steadies.
-            float settle = static_cast<float>(std::max(0.0, 1.0 - 2.0 * (now - target_seen_at_ - k_reaction)));
+        const double since = now - target_seen_at_;
+        if (since >= k_reaction) {
+            // The aim settles on the target over half a second, as a hand steadies.
+            float settle = static_cast<float>(std::max(0.0, 1.0 - 2.0 * (since - k_reaction)));
             Vec3 to = enemy->at - eye;
             float yaw_err = delta_angle(yaw_of(aim), yaw_of(to)) + aim_error_.x * settle;
             float pitch_err = pitch_of(to) - pitch_of(aim) + aim_error_.y * settle;
             feed_look(yaw_err, pitch_err);
-            float cone = std::max(k_fire_cone, std::atan2(0.4f, enemy->dist) * 57.3f);
-            fire = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone && !empty;
-            // A single-shot gun fires once a press: the finger lets go between shots.
-            if (fire && gun && gun->fire_mode == FireMode::semi) fire = frame_ % 6 < 3;
-            zoom = enemy->dist > 14;
+            // The trigger is pulled only with the sights on the body: within the angle its
+            // chest (or head, close up) takes at this distance.
+            float cone = std::max(0.35f, std::atan2(0.18f, enemy->dist) * 57.3f);
+            bool on = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone;
+            fire = on && !empty;
+            // Bursts: an automatic is held for a few rounds and let go while the spread
+            // settles; a single-shot gun fires once a press.
+            if (fire && gun && gun->fire_mode == FireMode::semi) fire = frame_ % 10 < 3;
+            else if (fire) fire = std::fmod(since, 0.6) < 0.32;
+            zoom = true;
+            aligned = std::fabs(yaw_err) < 8;
         } else {
             feed_look(0, 0);
         }
-        // Close in on far targets, back off from near ones, and keep moving sideways: a
-        // moving target is harder to hit.
-        if (enemy->dist > 30) move_y = 1;
-        move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
+        // Far off, the enemy cannot see it yet: close in only beyond the gun's reach. Close
+        // up, back off; otherwise stand low and shoot, and move sideways while turning on to
+        // a new target (a moving target is harder to hit).
+        const float reach = gun ? std::min(70.0f, gun->range * 0.6f) : 30.0f;
+        if (enemy->dist > reach) move_y = 1;
+        else if (enemy->dist < 8) move_y = -1;
+        else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
+        else crouch = true;
         progress_time_ = now;
     } else {
         target_id_ = 0;
@@ -559,6 +578,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     TouchInput::feed_button("Reload", reload);
     TouchInput::feed_button("Sprint", sprint);
     TouchInput::feed_button("Jump", jump);
+    TouchInput::feed_button("Crouch", crouch);
     if (fire) ++fire_frames_;
 }
 
