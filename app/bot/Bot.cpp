@@ -54,6 +54,16 @@ bool is_zone_tag(const std::string& t) {
            t != "EditorOnly" && t != "GameController" && t != "Finish" && t != "enemy" && t != "Enemy";
 }
 
+// How much a gun is worth in a fight at `dist` metres: its damage a second, less for a
+// single-shot gun (a finger is slower than a trigger held), little beyond its reach.
+float gun_worth(const Weapon& w, float dist) {
+    if (w.kind != WeaponKind::gun || !w.owned || w.magazine + w.carried <= 0) return 0;
+    float worth = w.damage * static_cast<float>(std::max(1, w.pellets)) / std::max(0.05f, w.fire_interval);
+    if (w.fire_mode == FireMode::semi) worth *= w.fire_interval > 0.5f ? 0.8f : 0.6f;
+    if (dist > w.range * 0.6f) worth *= 0.2f;
+    return worth;
+}
+
 std::string where(const Vec3& p) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
@@ -137,7 +147,7 @@ bool Bot::click(Scene& sc, const char* path_or_name) {
 void Bot::release_all() {
     for (const char* a : {"Joystick Move X", "Joystick Move Y", "Joystick Look X", "Joystick Look Y"})
         TouchInput::feed_axis(a, 0);
-    for (const char* b : {"Fire", "Zoom", "Reload", "Jump", "Sprint", "Crouch", "Throw Grenade"})
+    for (const char* b : {"Fire", "Zoom", "Reload", "Jump", "Sprint", "Crouch", "Throw Grenade", "Melee Attack"})
         TouchInput::feed_button(b, false);
 }
 
@@ -439,6 +449,33 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         return best;
     };
 
+    // The best gun for the fight at hand, by the number keys a player presses.
+    if (auto* inv = pl.inventory(); inv && inv->state == SwitchState::ready) {
+        float dist = 30;
+        for (auto& s : visible) dist = std::min(dist, s.dist);
+        int best = -1;
+        float best_worth = gun ? gun_worth(*gun, dist) * 1.3f : 0;  // no switching for a little more
+        for (int k = 0; k < WeaponInventory::k_slots; ++k) {
+            Weapon* w = inv->weapon_in_slot(k);
+            if (!w || w == gun) continue;
+            if (float v = gun_worth(*w, dist); v > best_worth) {
+                best_worth = v;
+                best = k;
+            }
+        }
+        if (best >= 0 && frame_ % 20 < 2) {
+            TouchInput::feed_button("Select Weapon " + std::to_string(best), true);
+            select_held_ = best;
+        } else if (select_held_ >= 0) {
+            TouchInput::feed_button("Select Weapon " + std::to_string(select_held_), false);
+            select_held_ = -1;
+        }
+    }
+    bool out_of_rounds = true;
+    if (auto* inv = pl.inventory())
+        for (int k = 0; k < WeaponInventory::k_slots; ++k)
+            if (Weapon* w = inv->weapon_in_slot(k); w && gun_worth(*w, 0) > 0) out_of_rounds = false;
+
     float move_x = 0, move_y = 0;
     bool fire = false, zoom = false, sprint = false, jump = false, aligned = false;
     // An empty gun: the trigger is let go and reload pressed (a press, not a hold).
@@ -449,9 +486,28 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         gun->magazine * 2 < gun->magazine_size && frame_ % 20 < 2)
         reload = true;
 
-    Seen* enemy = nearest(visible);
-    bool crouch = false;
-    if (enemy) {
+    // With no rounds left in any gun, fetch more from a supply box if there is one.
+    bool box_left = false;
+    if (out_of_rounds)
+        sc.for_each_object([&](GameObject& o) {
+            if (o.collider && o.collider->trigger && active(&o) && is_box_tag(o.tag())) box_left = true;
+        });
+    Seen* enemy = out_of_rounds && box_left ? nullptr : nearest(visible);
+    bool crouch = false, knife = false;
+    if (enemy && out_of_rounds) {
+        // Nothing to shoot with: the knife, up close.
+        step_ = "fighting " + enemy->cd->game_object().name() + " with the knife";
+        Vec3 to = enemy->at - eye;
+        float yaw_err = delta_angle(yaw_of(aim), yaw_of(to));
+        feed_look(yaw_err, pitch_of(to) - pitch_of(aim));
+        if (std::fabs(yaw_err) < 30) move_y = 1;
+        sprint = enemy->dist > 6;
+        knife = enemy->dist < 1.6f && std::fabs(yaw_err) < 15 && frame_ % 20 < 2;
+        if (cur_.hits != hits_seen_) {
+            hits_seen_ = cur_.hits;
+            progress_time_ = now;
+        }
+    } else if (enemy) {
         uint64_t id = key_of(enemy->cd->game_object());
         if (id != target_id_) {
             target_id_ = id;
@@ -489,12 +545,17 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         else if (enemy->dist < 8) move_y = -1;
         else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         else crouch = true;
-        progress_time_ = now;
+        // A fight is progress while it hurts the enemy.
+        if (id != target_id_seen_ || cur_.hits != hits_seen_) {
+            target_id_seen_ = id;
+            hits_seen_ = cur_.hits;
+            progress_time_ = now;
+        }
     } else {
         target_id_ = 0;
         // Where to go: a supply box when low, else the nearest zone the mission has opened,
         // else the nearest living enemy.
-        const bool low = pl.hit_points < pl.max_hit_points * k_low_health;
+        const bool low = pl.hit_points < pl.max_hit_points * k_low_health || out_of_rounds;
         GameObject* goal = nullptr;
         float goal_d = 1e9f;
         std::vector<GameObject*> reached;
@@ -579,6 +640,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     TouchInput::feed_button("Sprint", sprint);
     TouchInput::feed_button("Jump", jump);
     TouchInput::feed_button("Crouch", crouch);
+    TouchInput::feed_button("Melee Attack", knife);
     if (fire) ++fire_frames_;
 }
 

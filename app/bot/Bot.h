@@ -104,6 +104,9 @@ private:
     std::vector<uint64_t> boxes_;          // supply boxes opened this attempt
     bool fire_ = false;
     int fire_frames_ = 0;
+    int select_held_ = -1;  // the number key held down, if any
+    int hits_seen_ = 0;     // hits at the last progress
+    uint64_t target_id_seen_ = 0;
 };
 
 }  // namespace rb
