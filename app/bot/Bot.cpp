@@ -122,7 +122,7 @@ std::string Bot::header() {
 }
 
 Bot::Bot(BotTarget target, uint64_t seed)
-    : target_(target), rng_(seed ^ 0x9e3779b97f4a7c15ull), nav_(std::make_unique<StraightNavigation>()) {
+    : target_(target), rng_(seed ^ 0x9e3779b97f4a7c15ull), nav_(std::make_unique<MeshNavigation>()) {
     current_level_ = target_.kind == BotTarget::survival ? 0 : target_.level;
 }
 
@@ -222,6 +222,7 @@ void Bot::start_level(const std::string& name) {
 // A fresh start of the level's scene (the first, or after a restart).
 void Bot::start_attempt() {
     attempt_player_ = 0;
+    nav_->forget();
     kills_before_ = cur_.kills;
     cur_.steps = 0;
     boxes_.clear();
@@ -545,6 +546,8 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         else if (enemy->dist < 8) move_y = -1;
         else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         else crouch = true;
+        // After the fight the way to the goal is measured afresh.
+        goal_key_ = 0;
         // A fight is progress while it hurts the enemy.
         if (id != target_id_seen_ || cur_.hits != hits_seen_) {
             target_id_seen_ = id;
@@ -601,8 +604,8 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         }
         if (goal || !alive.empty()) {
             Vec3 dir = nav_->direction(body, pos, goal_at);
-            if (std::getenv("RB_BOT_DEBUG") && frame_ % 60 == 0)
-                std::fprintf(stderr, "bot %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f\n", step_.c_str(), where(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir));
+            if (std::getenv("RB_BOT_DEBUG") && frame_ % 30 == 0)
+                std::fprintf(stderr, "bot %.1f %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f best %.1f d %.1f path %d\n", now, step_.c_str(), where(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir), best_goal_d_, goal_d, int(static_cast<MeshNavigation&>(*nav_).on_path()));
             float yaw_err = delta_angle(yaw_of(aim), yaw_of(dir));
             feed_look(yaw_err, -pitch_of(aim));
             if (std::fabs(yaw_err) < 45) move_y = 1;
@@ -623,7 +626,13 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         done_ = true;
         return;
     }
-    if (now - progress_time_ > k_unstick_after && now > unstick_until_) {
+    // Stuck in place: hardly moved in the last two seconds while trying to walk.
+    if (now - moved_at_ > 2.0) {
+        still_ = flat(pos - progress_pos_).length() < 1.0f;
+        progress_pos_ = pos;
+        moved_at_ = now;
+    }
+    if (now - progress_time_ > k_unstick_after && still_ && !enemy && now > unstick_until_) {
         unstick_until_ = now + 1.0;
         unstick_dir_ = unit(rng_) < 0 ? -1.0f : 1.0f;
     }
@@ -642,46 +651,6 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     TouchInput::feed_button("Crouch", crouch);
     TouchInput::feed_button("Melee Attack", knife);
     if (fire) ++fire_frames_;
-}
-
-// ---------------------------------------------------------------------------------------
-
-Vec3 StraightNavigation::direction(const GameObject& self, const Vec3& from, const Vec3& to) {
-    Vec3 want = flat(to - from);
-    float dist = want.length();
-    if (dist < 1e-3f) return {0, 0, 1};
-    want = want / dist;
-    const float look = std::min(2.5f, dist);
-    auto free = [&](const Vec3& d) {
-        RaycastHit hit;
-        const Vec3 start = from + Vec3{0, 0.5f, 0};
-        return !Physics::sweep_capsule(start, start + d * look, 0.4f, 0.8f, hit, k_mask_level, &self);
-    };
-    auto turned = [&](float degrees) {
-        float r = degrees * 0.0174533f;
-        return Vec3{want.x * std::cos(r) + want.z * std::sin(r), 0, -want.x * std::sin(r) + want.z * std::cos(r)};
-    };
-    if (free(want)) {
-        going_round_ = false;
-        return want;
-    }
-    if (!going_round_) {
-        going_round_ = true;
-        for (float a = 20; a <= 160; a += 20) {
-            if (free(turned(a))) {
-                side_ = 1;
-                break;
-            }
-            if (free(turned(-a))) {
-                side_ = -1;
-                break;
-            }
-        }
-    }
-    for (float a = 20; a <= 180; a += 20)
-        if (free(turned(a * side_))) return turned(a * side_);
-    side_ = -side_;  // a dead end this way: the other
-    return turned(90 * side_);
 }
 
 }  // namespace rb

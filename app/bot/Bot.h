@@ -107,6 +107,8 @@ private:
     int select_held_ = -1;  // the number key held down, if any
     int hits_seen_ = 0;     // hits at the last progress
     uint64_t target_id_seen_ = 0;
+    double moved_at_ = 0;  // when progress_pos_ was taken
+    bool still_ = false;   // hardly moved since the time before
 };
 
 }  // namespace rb

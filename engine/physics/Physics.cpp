@@ -246,7 +246,7 @@ void Physics::sync_transforms() {
 
 uint64_t Physics::static_revision(uint32_t layer_mask) {
     auto w = current_world();
-    if (w) w->sync();
+    if (w && onlookers == 0) w->sync();
     return w ? w->static_revision(layer_mask) : 0;
 }
 
@@ -254,7 +254,7 @@ void Physics::static_triangles(std::vector<Vec3>& out, uint32_t layer_mask) {
     out.clear();
     auto w = current_world();
     if (!w) return;
-    w->sync();
+    if (onlookers == 0) w->sync();
     w->static_triangles(out, layer_mask);
 }
 

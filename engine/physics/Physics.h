@@ -125,7 +125,7 @@ public:
     // building navigation: a number that changes whenever any of it is added, moved,
     // rebuilt or removed, and its surfaces as world-space triangles, three corners each
     // (spheres and capsules as their boxes). Both bring the world up to date first (a full
-    // sync: call them once a frame, not per character).
+    // sync: call them once a frame, not per character), except for an onlooker.
     static uint64_t static_revision(uint32_t layer_mask = k_all_layers);
     static void static_triangles(std::vector<Vec3>& out, uint32_t layer_mask = k_all_layers);
 
