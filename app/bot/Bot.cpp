@@ -30,6 +30,7 @@ constexpr float k_look_degrees = 2.2f;    // a frame's turn at full stick
 constexpr float k_fire_cone = 2.5f;       // degrees off the target that still pulls the trigger
 constexpr double k_unstick_after = 5;     // seconds without progress before sidestepping
 constexpr double k_stuck_after = 60;      // seconds without progress: give up
+constexpr double k_give_up_goal = 20;     // seconds without getting nearer a goal: another one
 constexpr double k_level_limit = 900;     // game seconds a level may take at most
 constexpr float k_reached = 1.2f;         // metres: a zone is reached
 constexpr float k_low_health = 0.5f;      // share of the maximum: go for a supply box
@@ -235,6 +236,8 @@ void Bot::start_attempt() {
     target_id_ = 0;
     touched_.clear();
     step_.clear();
+    best_d_.clear();
+    given_up_.clear();
 }
 
 void Bot::finish(const std::string& result, const std::string& why) {
@@ -386,6 +389,12 @@ void Bot::feed_look(float yaw_err, float pitch_err) {
     TouchInput::feed_axis("Joystick Look Y", stick(pitch_err));
 }
 
+bool Bot::given_up(uint64_t key, double now) const {
+    for (auto& g : given_up_)
+        if (g.first == key && now < g.second) return true;
+    return false;
+}
+
 void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     GameObject& body = pl.game_object();
     const Vec3 eye = pl.eye_position();
@@ -428,7 +437,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         // Close up the head, further off the chest.
         for (GameObject* z : o.children())
             if (active(z) && z->name() == (d < 12 ? "Head" : "Torso")) c = collider_centre(*z);
-        alive.push_back({cd, c, d});
+        if (!given_up(key_of(o), now)) alive.push_back({cd, c, d});
         // A hit shows as the enemy flinching: its hit points going down.
         uint64_t k = key_of(o);
         auto it = std::find_if(enemy_hp_.begin(), enemy_hp_.end(), [&](auto& e) { return e.first == k; });
@@ -546,11 +555,8 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         else if (enemy->dist < 8) move_y = -1;
         else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         else crouch = true;
-        // After the fight the way to the goal is measured afresh.
-        goal_key_ = 0;
         // A fight is progress while it hurts the enemy.
-        if (id != target_id_seen_ || cur_.hits != hits_seen_) {
-            target_id_seen_ = id;
+        if (cur_.hits != hits_seen_) {
             hits_seen_ = cur_.hits;
             progress_time_ = now;
         }
@@ -571,6 +577,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             } else if (std::find(touched_.begin(), touched_.end(), key_of(o)) != touched_.end()) {
                 return;
             }
+            if (given_up(key_of(o), now)) return;
             float d = (flat(collider_centre(o)) - flat(pos)).length();
             if (d < goal_d) {
                 goal_d = d;
@@ -578,11 +585,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             }
         });
         Vec3 goal_at;
-        uint64_t goal_key = goal ? key_of(*goal) : 1;
-        if (goal_key != goal_key_) {
-            goal_key_ = goal_key;
-            best_goal_d_ = 1e9f;
-        }
+        uint64_t goal_key = goal ? key_of(*goal) : 0;
         if (goal) {
             goal_at = collider_centre(*goal);
             step_ = "reaching " + goal->tag() + " at " + where(goal_at);
@@ -596,24 +599,34 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
                 progress_time_ = now;
             }
         } else if (Seen* e = nearest(alive)) {
+            goal_key = key_of(e->cd->game_object());
             goal_at = e->at;
             goal_d = (flat(goal_at) - flat(pos)).length();
             step_ = "finding " + e->cd->game_object().name() + " at " + where(goal_at);
         } else {
             step_ = "nothing left to do";
         }
-        if (goal || !alive.empty()) {
+        if (goal_key) {
             Vec3 dir = nav_->direction(body, pos, goal_at);
             if (std::getenv("RB_BOT_DEBUG") && frame_ % 30 == 0)
-                std::fprintf(stderr, "bot %.1f %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f best %.1f d %.1f path %d\n", now, step_.c_str(), where(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir), best_goal_d_, goal_d, int(static_cast<MeshNavigation&>(*nav_).on_path()));
+                std::fprintf(stderr, "bot %.1f %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f d %.1f path %d\n", now, step_.c_str(), where(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir), goal_d, int(static_cast<MeshNavigation&>(*nav_).on_path()));
             float yaw_err = delta_angle(yaw_of(aim), yaw_of(dir));
             feed_look(yaw_err, -pitch_of(aim));
             if (std::fabs(yaw_err) < 45) move_y = 1;
             sprint = goal_d > 15 && std::fabs(yaw_err) < 20;
-            // Progress: closer to the goal than ever before.
-            if (goal_d < best_goal_d_ - 1.0f) {
-                best_goal_d_ = goal_d;
+            // Progress: closer to this goal than ever before. A goal that cannot be got
+            // nearer for a while is left alone for a minute (another way, another goal).
+            auto best = std::find_if(best_d_.begin(), best_d_.end(), [&](auto& b) { return b.key == goal_key; });
+            if (best == best_d_.end()) {
+                best_d_.push_back({goal_key, goal_d, now});
                 progress_time_ = now;
+            } else if (goal_d < best->dist - 1.0f) {
+                best->dist = goal_d;
+                best->at = now;
+                progress_time_ = now;
+            } else if (now - best->at > k_give_up_goal) {
+                given_up_.push_back({goal_key, now + 60});
+                best->at = now;
             }
         } else {
             feed_look(0, 0);

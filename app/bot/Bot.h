@@ -67,6 +67,7 @@ private:
     void start_level(const std::string& name);
     void start_attempt();
     void feed_look(float yaw_err, float pitch_err);
+    bool given_up(uint64_t key, double now) const;
 
     BotTarget target_;
     std::mt19937_64 rng_;
@@ -88,8 +89,13 @@ private:
     double target_seen_at_ = -1;
     Vec2 aim_error_;  // degrees
     Vec3 progress_pos_;
-    uint64_t goal_key_ = 0;
-    float best_goal_d_ = 1e9f;
+    struct Nearest {
+        uint64_t key;  // a zone or an enemy
+        float dist;    // the nearest it has been got to
+        double at;     // when
+    };
+    std::vector<Nearest> best_d_;
+    std::vector<std::pair<uint64_t, double>> given_up_;  // goals left alone until then
     double progress_time_ = 0;
     double unstick_until_ = 0;
     float unstick_dir_ = 1;
@@ -106,7 +112,6 @@ private:
     int fire_frames_ = 0;
     int select_held_ = -1;  // the number key held down, if any
     int hits_seen_ = 0;     // hits at the last progress
-    uint64_t target_id_seen_ = 0;
     double moved_at_ = 0;  // when progress_pos_ was taken
     bool still_ = false;   // hardly moved since the time before
 };
