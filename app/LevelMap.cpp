@@ -11,6 +11,7 @@
 #include "engine/scene/SceneFile.h"
 #include "game/level/LevelHandler.h"
 #include "game/missions/MissionRules.h"
+#include "game/missions/NavCheck.h"
 #include "game/player/CharacterDeath.h"
 #include "game/player/InputControl.h"
 #include "kits/shooter/CharacterDamage.h"
@@ -287,6 +288,19 @@ int run_map(const Options& o, const std::string& level, const std::string& file)
                 break;
             }
             default: break;
+        }
+    }
+
+    // The navigation mesh, faint: where enemies and the companion can walk.
+    if (auto nav = game::level_nav_mesh(*scene, *lv)) {
+        std::vector<Vec3> tris;
+        nav->triangles(tris);
+        for (size_t k = 0; k + 2 < tris.size(); k += 3) {
+            std::vector<std::pair<float, float>> pts{uv(tris[k]), uv(tris[k + 1]), uv(tris[k + 2])};
+            cv.polygon(pts, {120, 190, 255}, 0.16f);
+            for (size_t e = 0; e < 3; ++e)
+                cv.line(pts[e].first, pts[e].second, pts[(e + 1) % 3].first, pts[(e + 1) % 3].second, {150, 210, 255},
+                        1, 0.12f);
         }
     }
 

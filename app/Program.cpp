@@ -15,6 +15,7 @@
 #include "engine/platform/GraphicsPreset.h"
 #include "engine/scene/Models.h"
 #include "game/missions/MissionCheck.h"
+#include "game/missions/NavCheck.h"
 #include "game/missions/MissionRules.h"
 #include "game/registry/GameComponents.h"
 #include "kits/registry/KitComponents.h"
@@ -384,12 +385,11 @@ int run_check_content(const Options& o) {
             }
             errors.insert(errors.end(), b.errors().begin(), b.errors().end());
             ++scenes;
-            if (!rules) continue;
             std::unique_ptr<Scene> scene = b.take();
             if (!scene) continue;
-            game::check_missions(*scene, *rules,
-                                 [&](const GameObject& at, const std::string& cls) { return b.place_of(at, cls); },
-                                 missions);
+            auto place = [&](const GameObject& at, const std::string& cls) { return b.place_of(at, cls); };
+            if (rules) game::check_missions(*scene, *rules, place, missions);
+            game::check_navigation(*scene, place, missions);
         }
     }
     errors.insert(errors.end(), missions.errors.begin(), missions.errors.end());

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,14 @@ private:
     std::vector<int> offsets_;  // per tile slot: the number of polygons in the slots before it
     std::vector<int> islands_;  // per polygon: which connected part of the mesh it is in
 };
+
+// The surfaces of the static solid colliders under `root` as world-space triangles, the way
+// Navigation builds from them in a running scene, for a scene that is not running (the
+// content check, the level pictures): objects switched on (`root` itself counts as on),
+// solid, without a Rigidbody, on `layer_mask`; spheres and capsules as their boxes. Branches
+// for which `skip` says true are left out.
+void collider_triangles(const GameObject& root, uint32_t layer_mask, std::vector<Vec3>& out,
+                        const std::function<bool(const GameObject&)>& skip = {});
 
 class Navigation {
 public:

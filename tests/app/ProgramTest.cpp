@@ -37,6 +37,42 @@ TEST(ContentCheck, TheShippedContentIsClean) {
     EXPECT_EQ(rc, 0) << out;
 }
 
+TEST(ContentCheck, NamesWhatIsOffTheNavigationMeshOrCannotBeReachedFromTheSpawn) {
+    Log::set_echo(false);
+    Options o;
+    o.content_dir = source_dir() + "/tests/fixtures/nav";
+    testing::internal::CaptureStdout();
+    int rc = run_check_content(o);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(rc, 0) << "navigation findings are warnings: " << out;
+    const std::string file = "scenes/NavLevels.yaml:";
+    struct Finding {
+        const char* object;
+        const char* says;
+    } bad[] = {
+        {"BadEnemyInPen", "enemy /Level1/BadEnemyInPen cannot be reached on foot from the player's spawn"},
+        {"BadCompanionOnPlatform", "the companion /Level1/BadCompanionOnPlatform cannot be reached on foot"},
+        {"BadEnemyInTheAir", "enemy /Level1/Later/BadEnemyInTheAir is off the navigation mesh"},
+        {"BadMissionObjectInPen", "mission object /Level1/BadMissionObjectInPen cannot be reached"},
+        {"BadExtractionOnPlatform", "extraction zone /Level1/BadExtractionOnPlatform cannot be reached"},
+        {"BadCoverInTheAir", "cover point /Level1/BadCoverInTheAir is off the navigation mesh"},
+        {"BadSpawn", "the player's spawn /Level2/BadSpawn is off the navigation mesh"},
+    };
+    for (const Finding& f : bad) {
+        SCOPED_TRACE(f.object);
+        const size_t at = out.find(std::string("nav: level ") + (std::string(f.object) == "BadSpawn" ? "2: " : "1: ") + f.says);
+        ASSERT_NE(at, std::string::npos) << out;
+        // At the object's own line in the file.
+        const size_t line_start = out.rfind('\n', at);
+        const std::string line = out.substr(line_start + 1, at - line_start - 1);
+        EXPECT_NE(line.find(file), std::string::npos) << line;
+    }
+    EXPECT_EQ(out.find("Good"), std::string::npos) << out;
+    size_t count = 0;
+    for (size_t p = out.find("nav: "); p != std::string::npos; p = out.find("nav: ", p + 1)) ++count;
+    EXPECT_EQ(count, std::size(bad)) << out;
+}
+
 TEST(ScenarioParse, QuotesEscapesAndComments) {
     auto p = parse_scenario("# header\n\nexpect text @Coins \"12 \\\"coins\\\"\"  # trailing\nframes 3\r\n", "f.scn");
     ASSERT_TRUE(p.errors.empty());
