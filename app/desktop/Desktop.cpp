@@ -731,8 +731,8 @@ int Desktop::run_script() {
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
     char drawn[160];
-    std::snprintf(drawn, sizeof drawn, "the last frame drew %zu triangles in %zu draw calls", renderer_.last_triangles(),
-                  renderer_.last_draw_calls());
+    std::snprintf(drawn, sizeof drawn, "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view)",
+                  renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled());
     log_info(drawn);
     finish_wav();
     return rc;

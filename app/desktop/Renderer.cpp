@@ -315,9 +315,9 @@ Renderer::~Renderer() { shutdown(); }
 
 Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
     switch (p) {
-        case GraphicsPreset::low: return {0, 0, 0, 0};
-        case GraphicsPreset::medium: return {1, 1, 1024, 45};
-        case GraphicsPreset::high: return {2, 1, 2048, 80};
+        case GraphicsPreset::low: return {0, 0, 0, 0, 200};
+        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350};
+        case GraphicsPreset::high: return {2, 1, 2048, 80, 600};
     }
     return {};
 }
@@ -423,6 +423,8 @@ Renderer::GpuMesh Renderer::upload(const Geometry& g) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindVertexArray(0);
     m.count = static_cast<GLsizei>(g.indices.size());
+    for (size_t k = 0; k + 5 < g.vertices.size(); k += 6)
+        m.radius = std::max(m.radius, Vec3{g.vertices[k], g.vertices[k + 1], g.vertices[k + 2]}.length());
     return m;
 }
 
@@ -582,6 +584,28 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     gather_lights(*scene);
     opaque_.clear();
     blended_.clear();
+    culled_ = 0;
+    // The view's six planes (a point p is inside when dot(n, p) + d >= 0 for each), from the
+    // rows of the view-projection matrix; a mesh is left out when its bounding sphere lies
+    // wholly outside one of them, or beyond the preset's draw distance.
+    float planes[6][4];
+    for (int k = 0; k < 3; ++k)
+        for (int side = 0; side < 2; ++side) {
+            float* pl = planes[k * 2 + side];
+            const float sign = side == 0 ? 1.0f : -1.0f;
+            for (int c = 0; c < 4; ++c) pl[c] = view_proj.m[c * 4 + 3] + sign * view_proj.m[c * 4 + k];
+            const float len = std::sqrt(pl[0] * pl[0] + pl[1] * pl[1] + pl[2] * pl[2]);
+            if (len > 0)
+                for (int c = 0; c < 4; ++c) pl[c] /= len;
+        }
+    const float reach = std::min(far_clip, quality_.draw_distance > 0 ? quality_.draw_distance : far_clip);
+    auto in_view = [&](const Vec3& p, float radius, float dist) {
+        if (dist - radius > reach) return false;
+        for (const auto& pl : planes)
+            if (pl[0] * p.x + pl[1] * p.y + pl[2] * p.z + pl[3] < -radius) return false;
+        return true;
+    };
+    const bool shadows = quality_.shadows > 0;
     scene->for_each_object([&](GameObject& o) {
         if (!o.mesh || !o.mesh->visible || o.mesh->shape == MeshShape::none || o.mesh->color.a <= 0.0f) return;
         if (!o.active_in_hierarchy()) return;
@@ -592,12 +616,20 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
         Quat r = t.rotation();
         Vec3 s = t.lossy_scale();
         bool tri = o.mesh->shape == MeshShape::triangles;
-        float radius = tri ? 1e6f : std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-        DrawItem item{m,     Mat4::trs(p, r, s), {}, to_linear(o.mesh->color), tri, distance(p, eye), radius, p,
-                      metal_of(o.mesh->color), tri ? 0.0f : 1.0f, 0, {}};
+        float radius = m->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        float dist = distance(p, eye);
+        bool seen = in_view(p, radius, dist);
+        bool blended = o.mesh->color.a < 0.999f;
+        if (!seen) {
+            ++culled_;
+            // Out of view it may still cast a shadow into it (opaque ones only).
+            if (blended || !shadows) return;
+        }
+        DrawItem item{m,     Mat4::trs(p, r, s), {}, to_linear(o.mesh->color), tri, dist, radius, p,
+                      seen,  metal_of(o.mesh->color), tri ? 0.0f : 1.0f, 0, {}};
         normal_matrix(r, s, item.normal);
-        pick_points(item, p, s, tri);
-        (item.color.a < 0.999f ? blended_ : opaque_).push_back(item);
+        if (seen) pick_points(item, p, s, tri);
+        (blended ? blended_ : opaque_).push_back(item);
     });
     // Evict triangle meshes whose objects have gone.
     for (auto it = triangles_.begin(); it != triangles_.end();) {
@@ -771,6 +803,7 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
         const GpuMesh* bound = nullptr;
         const Lit* lit = nullptr;
         for (const DrawItem& d : items) {
+            if (!d.in_view) continue;
             if (!lit || lit->points != d.point_count) {
                 const Lit* want = lit_program(d.point_count);
                 if (!want) continue;

@@ -43,6 +43,8 @@ public:
     void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false);
 
     size_t last_draw_calls() const { return draw_calls_; }
+    // Meshes of the last frame left out as outside the view or beyond the draw distance.
+    size_t last_culled() const { return culled_; }
     size_t last_triangles() const { return triangles_drawn_; }
     // The preset the last frame was drawn at.
     GraphicsPreset last_preset() const { return preset_; }
@@ -51,6 +53,7 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei count = 0;
+        float radius = 0;  // of the sphere round its local origin that holds every vertex
     };
     struct CachedTriangles {
         GpuMesh mesh;
@@ -66,8 +69,9 @@ private:
         Color color;  // linear
         bool two_sided;
         float depth;  // distance to the camera, for sorting the see-through ones
-        float radius;  // around its position; huge for content triangles
+        float radius;  // around its position
         Vec3 position;
+        bool in_view;  // inside the view and the preset's draw distance (else a shadow caster only)
         float metal;
         float local_ao;
         uint8_t point_count;
@@ -79,6 +83,7 @@ private:
         int detail = 0;      // procedural surface tint
         int shadow_size = 0; // texels along a side
         float shadow_reach = 0;  // metres in front of the camera the map covers
+        float draw_distance = 0;  // metres: nothing farther is drawn (fog or not)
     };
     static Quality quality_of(GraphicsPreset p);
     struct Lit {
@@ -154,6 +159,7 @@ private:
     Effects effects_;
     size_t draw_calls_ = 0;
     size_t triangles_drawn_ = 0;
+    size_t culled_ = 0;
 };
 
 }  // namespace rb::desktop

@@ -1,5 +1,6 @@
 // The renderer's models: each ModelMesh is uploaded once, with a face normal and the part's
 // colour at every corner (position, normal, colour), and drawn by every object that shows it.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -65,6 +66,8 @@ const Renderer::GpuMesh* Renderer::model_mesh(const ModelMesh& m) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(idx.size());
+    for (size_t k = 0; k + 8 < v.size(); k += 9)
+        g.radius = std::max(g.radius, Vec3{v[k], v[k + 1], v[k + 2]}.length());
     c.mesh = g;
     return &c.mesh;
 }
