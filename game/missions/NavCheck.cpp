@@ -4,6 +4,7 @@
 
 #include "engine/nav/Cover.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/scene/Terrain.h"
 #include "engine/physics/TriggerRelay.h"
 #include "game/level/LevelHandler.h"
 #include "game/level/UI_Custom.h"
@@ -127,6 +128,23 @@ std::unique_ptr<NavMesh> level_nav_mesh(const Scene& scene, const GameObject& le
                 return character(g) || std::find(levels.begin(), levels.end(), &g) != levels.end();
             });
     collider_triangles(level, k_mask_level, tris, character);
+    // Terrain makes its ground collider as the scene starts: make it here from its fields.
+    scene.for_each_object([&](GameObject& o) {
+        const Terrain* t = o.get_component<Terrain>();
+        if (!t) return;
+        const GameObject* own_level = nullptr;
+        for (const GameObject* p = &o; p; p = p->parent()) {
+            if (std::find(levels.begin(), levels.end(), p) != levels.end()) own_level = p;
+            else if (!p->active_self()) return;
+        }
+        if (own_level && own_level != &level) return;
+        HeightField f;
+        std::string why;
+        if (!make_height_field(*t, f, why)) return;
+        std::vector<Vec3> local;
+        f.triangles(local);
+        for (const Vec3& v : local) tris.push_back(o.transform().transform_point(v));
+    });
     // The survival arena's ground comes on with it (the level switch).
     if (const auto* lh = level.get_component<LevelHandler>(); lh && lh->survival)
         if (const UI_Custom* hud = scene.find_component<UI_Custom>(); hud && hud->env1)
