@@ -529,9 +529,10 @@ void Desktop::report(const FrameStats& s, const std::string& what) const {
     if (s.count() < 30) return;  // too few frames to say anything
     if (what.rfind("in ", 0) == 0 && scene_drawn_ > 0) {
         char d[200];
-        std::snprintf(d, sizeof d, "drawing %s at graphics %s: %.1f draw calls and %.0f triangles a frame", what.c_str(),
-                      Graphics::name(renderer_.last_preset()), scene_draws_ / static_cast<double>(scene_drawn_),
-                      scene_tris_ / static_cast<double>(scene_drawn_));
+        std::snprintf(d, sizeof d, "drawing %s at graphics %s: %.1f draw calls and %.0f triangles a frame, the 3D view at %dx%d",
+                      what.c_str(), Graphics::name(renderer_.last_preset()), scene_draws_ / static_cast<double>(scene_drawn_),
+                      scene_tris_ / static_cast<double>(scene_drawn_), renderer_.last_view_width(),
+                      renderer_.last_view_height());
         log_info(d);
     }
     char buf[320];

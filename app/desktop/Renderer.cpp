@@ -315,9 +315,9 @@ Renderer::~Renderer() { shutdown(); }
 
 Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
     switch (p) {
-        case GraphicsPreset::low: return {0, 0, 0, 0, 200};
-        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350};
-        case GraphicsPreset::high: return {2, 1, 2048, 80, 600};
+        case GraphicsPreset::low: return {0, 0, 0, 0, 200, 0.5f};
+        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350, 0.75f};
+        case GraphicsPreset::high: return {2, 1, 2048, 80, 600, 1.0f};
     }
     return {};
 }
@@ -368,6 +368,11 @@ void Renderer::shutdown() {
         if (*p) glDeleteProgram(*p);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (view_fbo_) glDeleteFramebuffers(1, &view_fbo_);
+    if (view_color_) glDeleteTextures(1, &view_color_);
+    if (view_depth_) glDeleteRenderbuffers(1, &view_depth_);
+    view_fbo_ = view_color_ = view_depth_ = 0;
+    view_w_ = view_h_ = 0;
     sky_ = text_ = depth_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
     shadow_size_ = 0;
 }
@@ -542,7 +547,69 @@ void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& 
     glUniform3f(loc(p, "u_fog_color"), f.r, f.g, f.b);
 }
 
+// A software renderer spends most of a frame filling pixels, so the lower presets draw the 3D
+// view into a smaller offscreen picture and stretch it over the window (linear filter). The
+// HUD and the menus are drawn afterwards by the caller, at the window's own resolution.
 void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden) {
+    float s = hidden ? 1.0f : quality_of(Graphics::preset()).view_scale;
+    int w = fb_w, h = fb_h;
+    view_target_ = 0;
+    if (s < 0.999f && fb_w > 0 && fb_h > 0 && !view_failed_) {
+        w = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_w) * s)));
+        h = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_h) * s)));
+        if (ensure_view_target(w, h)) {
+            view_target_ = view_fbo_;
+        } else {
+            w = fb_w;
+            h = fb_h;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, view_target_);
+    draw_view(scene, w, h, font, hidden);
+    if (view_target_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, view_target_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, fb_w, fb_h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fb_w, fb_h);
+    }
+    drawn_w_ = w;
+    drawn_h_ = h;
+}
+
+bool Renderer::ensure_view_target(int w, int h) {
+    if (view_fbo_ && view_w_ == w && view_h_ == h) return true;
+    if (!view_fbo_) {
+        glGenFramebuffers(1, &view_fbo_);
+        glGenTextures(1, &view_color_);
+        glGenRenderbuffers(1, &view_depth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, view_color_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, view_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, view_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, view_color_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, view_depth_);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    view_w_ = w;
+    view_h_ = h;
+    if (!ok) {
+        log_warn("no offscreen target for the 3D view here: it is drawn at the window's size");
+        view_failed_ = true;
+    }
+    return ok;
+}
+
+void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden) {
     ++frame_;
     draw_calls_ = 0;
     triangles_drawn_ = 0;
@@ -642,7 +709,7 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     }
     if (quality_.shadows > 0 && !shadow_failed_ && lights_.dir_count > 0 && sun_dir_.y > 0.02f) {
         draw_shadow_map(eye, rot * Vec3{0, 0, 1});
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, view_target_);
         glViewport(0, 0, fb_w, fb_h);
     }
     draw_meshes(view_proj, eye, &sky, rot);

@@ -48,6 +48,9 @@ public:
     size_t last_triangles() const { return triangles_drawn_; }
     // The preset the last frame was drawn at.
     GraphicsPreset last_preset() const { return preset_; }
+    // The 3D view's size in pixels last frame (smaller than the window's at the lower presets).
+    int last_view_width() const { return drawn_w_; }
+    int last_view_height() const { return drawn_h_; }
 
 private:
     struct GpuMesh {
@@ -84,6 +87,7 @@ private:
         int shadow_size = 0; // texels along a side
         float shadow_reach = 0;  // metres in front of the camera the map covers
         float draw_distance = 0;  // metres: nothing farther is drawn (fog or not)
+        float view_scale = 1;    // the 3D view's size against the window's, each way
     };
     static Quality quality_of(GraphicsPreset p);
     struct Lit {
@@ -110,6 +114,9 @@ private:
     void gather_lights(const Scene& scene);
     const Lit* lit_program(int points);
     bool ensure_shadow_map(int size);
+    // The offscreen target the 3D view is drawn into when the preset draws it smaller.
+    bool ensure_view_target(int w, int h);
+    void draw_view(const Scene* scene, int w, int h, ImFont* font, bool hidden);
     void draw_shadow_map(const Vec3& eye, const Vec3& forward);
     void pick_points(DrawItem& item, const Vec3& position, const Vec3& scale, bool unbounded) const;
     void use_lit(const Lit& l, const Mat4& view_proj, const Vec3& eye);
@@ -125,6 +132,11 @@ private:
     GraphicsPreset preset_ = GraphicsPreset::medium;
     GLuint sky_ = 0, text_ = 0, depth_ = 0;
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
+    GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
+    int view_w_ = 0, view_h_ = 0;      // the target's size
+    bool view_failed_ = false;
+    GLuint view_target_ = 0;           // this frame's: view_fbo_ or the window's
+    int drawn_w_ = 0, drawn_h_ = 0;    // the 3D view's size last frame
     int shadow_size_ = 0;
     bool shadow_ok_ = false;   // the map was drawn this frame
     bool shadow_failed_ = false;

@@ -1,8 +1,13 @@
 // Checks the desktop smoke test's screenshots of the Sandbox fixture scene at 1280x720:
 //   ShotCheck IDLE.png CLICKED.png
+//   ShotCheck --like A.png B.png   (the same picture drawn at two 3D view sizes)
 // IDLE: rendered (not blank), the RunButton's colour fills its rect (canvas centre, 260x64)
 // and stops at its edges, DoneText hidden. CLICKED (RunButton clicked, 2 s later): the
-// green DoneText shows in its rect. Exit 0 when every check holds; each failure is printed.
+// green DoneText shows in its rect. --like: both are 1280x720 and the mean colour of each of
+// 4x4 cells of A is within 24 of B's, so a smaller 3D view still covers the whole window, and
+// A's RunButton keeps its sharp edges (the UI is drawn over the stretched view at full size).
+// Exit 0 when every check holds; each failure is printed.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -56,9 +61,57 @@ std::string px_text(const unsigned char* p) {
     return b;
 }
 
+// RunButton: window rect x 510..770, y 328..392 (canvas centre, 260x64; window y down).
+void check_button(const Shot& idle) {
+    // Inside near every edge, clear of the label in the middle:
+    const int inside[][2] = {{514, 332}, {514, 388}, {766, 332}, {766, 388}, {560, 331}, {720, 389}, {530, 360}, {750, 360}};
+    for (auto& q : inside)
+        check(button_blue(idle.at(q[0], q[1])), "RunButton colour missing at " + std::to_string(q[0]) + "," +
+                                                    std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
+    // Just outside every edge:
+    const int outside[][2] = {{505, 360}, {775, 360}, {640, 323}, {640, 397}, {505, 330}, {775, 390}};
+    for (auto& q : outside)
+        check(!button_blue(idle.at(q[0], q[1])), "RunButton colour spills to " + std::to_string(q[0]) + "," +
+                                                     std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
+}
+
+int compare_cells(const Shot& a, const Shot& b) {
+    check(a.w == 1280 && a.h == 720 && b.w == a.w && b.h == a.h, "the screenshots are not both 1280x720");
+    if (failures) return 1;
+    check_button(a);
+    int worst = 0;
+    for (int cy = 0; cy < 4; ++cy)
+        for (int cx = 0; cx < 4; ++cx) {
+            long sa[3] = {}, sb[3] = {};
+            for (int y = cy * 180; y < (cy + 1) * 180; ++y)
+                for (int x = cx * 320; x < (cx + 1) * 320; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        sa[c] += a.at(x, y)[c];
+                        sb[c] += b.at(x, y)[c];
+                    }
+            for (int c = 0; c < 3; ++c) {
+                int d = static_cast<int>(std::labs(sa[c] - sb[c]) / (180 * 320));
+                worst = std::max(worst, d);
+                check(d <= 24, "cell " + std::to_string(cx) + "," + std::to_string(cy) + " channel " + std::to_string(c) +
+                                   " differs by " + std::to_string(d));
+            }
+        }
+    if (failures) return 1;
+    std::printf("screenshots alike: the largest cell difference is %d\n", worst);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--like") {
+        Shot a, b;
+        if (!a.load(argv[2]) || !b.load(argv[3])) {
+            std::printf("FAIL: cannot read the screenshots\n");
+            return 1;
+        }
+        return compare_cells(a, b);
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s IDLE.png CLICKED.png\n", argv[0]);
         return 2;
@@ -81,17 +134,7 @@ int main(int argc, char** argv) {
         }
     check(colours.size() >= 50, "only " + std::to_string(colours.size()) + " colours: the picture is blank");
 
-    // RunButton: window rect x 510..770, y 328..392 (canvas centre, 260x64; window y down).
-    // Inside near every edge, clear of the label in the middle:
-    const int inside[][2] = {{514, 332}, {514, 388}, {766, 332}, {766, 388}, {560, 331}, {720, 389}, {530, 360}, {750, 360}};
-    for (auto& q : inside)
-        check(button_blue(idle.at(q[0], q[1])), "RunButton colour missing at " + std::to_string(q[0]) + "," +
-                                                    std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
-    // Just outside every edge:
-    const int outside[][2] = {{505, 360}, {775, 360}, {640, 323}, {640, 397}, {505, 330}, {775, 390}};
-    for (auto& q : outside)
-        check(!button_blue(idle.at(q[0], q[1])), "RunButton colour spills to " + std::to_string(q[0]) + "," +
-                                                     std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
+    check_button(idle);
 
     // DoneText: window rect x 490..790, y 460..500; hidden until the delay after the click.
     int before = count_green(idle, 490, 460, 790, 500), after = count_green(clicked, 490, 460, 790, 500);
