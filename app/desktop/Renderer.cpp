@@ -54,14 +54,27 @@ out vec3 v_normal;
 out vec3 v_front;  // light on the side the normal faces
 out vec3 v_back;   // and on the other (two-sided meshes)
 out vec3 v_tint;   // the face colour of a model (linear); white for the rest
+#if SKINNED
+// A jointed body drawn at once: each vertex moves with its bone (rigid: turn and place).
+layout(location = 3) in vec2 a_bone;  // the bone, and how metal the face is
+uniform mat4 u_bones[MAX_BONES];
+out float v_metal;
+#endif
 vec3 light_for(vec3 n, float ao) {
     vec3 l = mix(u_ground, u_ambient, n.y * 0.5 + 0.5) * ao;
     for (int i = FIRST_DIR; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
     return l;
 }
 void main() {
+#if SKINNED
+    mat4 bone = u_bones[int(a_bone.x + 0.5)];
+    vec4 w = u_model * (bone * vec4(a_pos, 1.0));
+    vec3 n = normalize(u_normal * (mat3(bone) * a_normal));
+    v_metal = a_bone.y;
+#else
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal * a_normal);
+#endif
     float ao = mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), u_local_ao);
     v_world = w.xyz;
     v_normal = n;
@@ -87,6 +100,12 @@ uniform vec3 u_eye;
 uniform vec3 u_fog;        // start, end, on
 uniform vec3 u_fog_color;  // linear
 uniform float u_metal;     // 0..1
+#if SKINNED
+in float v_metal;          // per face on a skinned body
+#define METAL v_metal
+#else
+#define METAL u_metal
+#endif
 #if SHADOWS > 0
 in vec3 v_shadow;
 uniform sampler2DShadow u_shadow_map;
@@ -122,7 +141,7 @@ float tint(vec3 w, vec3 n) {
                + 0.14 * (noise(vec3(w.x * 1.7 + w.z * 1.7, w.y * 0.15, 0.0)) - 0.5) + 0.08 * fine;
     float t = mix(wall, ground, smoothstep(0.55, 0.85, up));
     // Metal: fine speckle only, the surface is mostly even.
-    t = mix(t, 0.12 * (noise(w * 7.0) - 0.5) + 0.05 * fine, u_metal);
+    t = mix(t, 0.12 * (noise(w * 7.0) - 0.5) + 0.05 * fine, METAL);
     return 1.0 + t;
 }
 #endif
@@ -160,7 +179,7 @@ void main() {
 #if DETAIL > 0
         vec3 v = normalize(u_eye - v_world);
         float h = max(dot(reflect(-u_sun_dir, n), v), 0.0);
-        highlight = u_sun_color * (u_metal * 0.5 * pow(h, 24.0) + 0.04 * pow(h, 8.0)) * lit;
+        highlight = u_sun_color * (METAL * 0.5 * pow(h, 24.0) + 0.04 * pow(h, 8.0)) * lit;
 #endif
     }
 #endif
@@ -182,11 +201,17 @@ void main() {
 )";
 
 // Depth only, from the sun: the shadow map.
-const char* k_depth_vs = R"(#version 330 core
+const char* k_depth_vs = R"(
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
+#if SKINNED
+layout(location = 3) in vec2 a_bone;
+uniform mat4 u_bones[MAX_BONES];
+void main() { gl_Position = u_view_proj * (u_model * (u_bones[int(a_bone.x + 0.5)] * vec4(a_pos, 1.0))); }
+#else
 void main() { gl_Position = u_view_proj * (u_model * vec4(a_pos, 1.0)); }
+#endif
 )";
 const char* k_depth_fs = R"(#version 330 core
 void main() {}
@@ -293,14 +318,6 @@ uint64_t key_of(Id id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen
 float to_linear(float c) { return c <= 0 ? 0.0f : c * c; }
 Color to_linear(const Color& c) { return {to_linear(c.r), to_linear(c.g), to_linear(c.b), c.a}; }
 
-// Neutral greys read as metal: they get a fine speckle and a sharp highlight.
-float metal_of(const Color& c) {
-    float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
-    if (hi <= 0.02f) return 1.0f;
-    float sat = (hi - lo) / hi;
-    return clampf((0.09f - sat) / 0.05f, 0.0f, 1.0f);
-}
-
 void normal_matrix(const Quat& r, const Vec3& s, float out[9]) {
     // Rotation times inverse scale keeps normals upright under non-uniform scale.
     auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
@@ -310,6 +327,13 @@ void normal_matrix(const Quat& r, const Vec3& s, float out[9]) {
 }
 
 }  // namespace
+
+float metal_of(const Color& c) {
+    float hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    if (hi <= 0.02f) return 1.0f;
+    float sat = (hi - lo) / hi;
+    return clampf((0.09f - sat) / 0.05f, 0.0f, 1.0f);
+}
 
 Renderer::~Renderer() { shutdown(); }
 
@@ -325,8 +349,11 @@ Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
 bool Renderer::init() {
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
-    depth_ = build_program("shadow depth", k_depth_vs, k_depth_fs);
-    if (!lit_program(0) || !sky_ || !text_) return false;
+    const std::string rigid = "#version 330 core\n#define SKINNED 0\n";
+    const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MAX_BONES " + std::to_string(k_max_bones) + "\n";
+    depth_ = build_program("shadow depth", (rigid + k_depth_vs).c_str(), k_depth_fs);
+    depth_skinned_ = build_program("shadow depth (skinned)", (skinned + k_depth_vs).c_str(), k_depth_fs);
+    if (!lit_program(0, false) || !sky_ || !text_) return false;
     if (!depth_) shadow_failed_ = true;
     if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
     glGenVertexArrays(1, &empty_vao_);
@@ -360,11 +387,12 @@ void Renderer::shutdown() {
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
     for (auto& by_detail : lit_)
         for (auto& by_points : by_detail)
-            for (Lit& l : by_points) {
-                if (l.program) glDeleteProgram(l.program);
-                l = Lit{};
-            }
-    for (GLuint* p : {&sky_, &text_, &depth_})
+            for (auto& by_skin : by_points)
+                for (Lit& l : by_skin) {
+                    if (l.program) glDeleteProgram(l.program);
+                    l = Lit{};
+                }
+    for (GLuint* p : {&sky_, &text_, &depth_, &depth_skinned_})
         if (*p) glDeleteProgram(*p);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
@@ -373,32 +401,36 @@ void Renderer::shutdown() {
     if (view_depth_) glDeleteRenderbuffers(1, &view_depth_);
     view_fbo_ = view_color_ = view_depth_ = 0;
     view_w_ = view_h_ = 0;
-    sky_ = text_ = depth_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
+    sky_ = text_ = depth_ = depth_skinned_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
     shadow_size_ = 0;
 }
 
-const Renderer::Lit* Renderer::lit_program(int points) {
+const Renderer::Lit* Renderer::lit_program(int points, bool skinned) {
     int shadows = shadow_ok_ ? quality_.shadows : 0;
-    Lit& l = lit_[shadows][quality_.detail][points];
+    Lit& l = lit_[shadows][quality_.detail][points][skinned ? 1 : 0];
     if (l.program) return &l;
     if (l.failed) {
         // A variant the driver refuses falls back to fewer lights, then to the plainest.
-        if (points) return lit_program(0);
-        if (&l == &lit_[0][0][0]) return nullptr;
-        Lit& plain = lit_[0][0][0];
+        if (points) return lit_program(0, skinned);
+        Lit& plain = lit_[0][0][0][skinned ? 1 : 0];
+        if (&l == &plain) return nullptr;
         return plain.program ? &plain : nullptr;
     }
     // Built when first needed: most scenes use one or two of the variants.
     std::string head = "#version 330 core\n#define POINT_LIGHTS " + std::to_string(points) + "\n#define SHADOWS " +
-                       std::to_string(shadows) + "\n#define DETAIL " + std::to_string(quality_.detail) + "\n";
+                       std::to_string(shadows) + "\n#define DETAIL " + std::to_string(quality_.detail) +
+                       "\n#define SKINNED " + (skinned ? "1" : "0") + "\n#define MAX_BONES " +
+                       std::to_string(k_max_bones) + "\n";
     std::string name = "lit (" + std::to_string(points) + " point lights, shadows " + std::to_string(shadows) +
-                       ", detail " + std::to_string(quality_.detail) + ")";
+                       ", detail " + std::to_string(quality_.detail) + (skinned ? ", skinned" : "") + ")";
     l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + k_lit_fs).c_str());
     if (!l.program) {
         l.failed = true;
-        return lit_program(points);
+        return lit_program(points, skinned);
     }
     l.points = points;
+    l.skinned = skinned;
+    l.u_bones = loc(l.program, "u_bones");
     l.u_model = loc(l.program, "u_model");
     l.u_normal = loc(l.program, "u_normal");
     l.u_color = loc(l.program, "u_color");
@@ -673,6 +705,7 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         return true;
     };
     const bool shadows = quality_.shadows > 0;
+    bone_mats_.clear();
     scene->for_each_object([&](GameObject& o) {
         if (!o.mesh || !o.mesh->visible || o.mesh->shape == MeshShape::none || o.mesh->color.a <= 0.0f) return;
         if (!o.active_in_hierarchy()) return;
@@ -696,6 +729,17 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
                       seen,  metal_of(o.mesh->color), tri ? 0.0f : 1.0f, 0, {}};
         normal_matrix(r, s, item.normal);
         if (seen) pick_points(item, p, s, tri);
+        if (const ModelMesh* mm = o.mesh->model.get(); mm && !mm->bones.empty()) {
+            // A skinned body: its bones' places this frame; a bone it lacks stays at rest.
+            item.first_bone = static_cast<uint32_t>(bone_mats_.size());
+            item.bone_count = static_cast<uint8_t>(k_max_bones);
+            item.radius = std::max(item.radius, 2.0f);
+            const auto& poses = o.mesh->bones;
+            for (int b = 0; b < k_max_bones; ++b)
+                bone_mats_.push_back(b < static_cast<int>(poses.size())
+                                         ? Mat4::trs(poses[b].position, poses[b].rotation, {1, 1, 1})
+                                         : Mat4{});
+        }
         (blended ? blended_ : opaque_).push_back(item);
     });
     // Evict triangle meshes whose objects have gone.
@@ -781,9 +825,13 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
-    glUseProgram(depth_);
-    glUniformMatrix4fv(loc(depth_, "u_view_proj"), 1, GL_FALSE, to_map.m);
-    GLint u_model = loc(depth_, "u_model");
+    for (GLuint p : {depth_, depth_skinned_})
+        if (p) {
+            glUseProgram(p);
+            glUniformMatrix4fv(loc(p, "u_view_proj"), 1, GL_FALSE, to_map.m);
+        }
+    GLuint program = 0;
+    GLint u_model = -1, u_bones = -1;
     const GpuMesh* bound = nullptr;
     // Casters inside the sphere, or whose shadow can fall into it from up the sun's ray.
     for (const DrawItem& d : opaque_) {
@@ -791,7 +839,16 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
         float along = dot(rel, to_light);
         Vec3 side = rel - to_light * along;
         if (side.length() > radius + d.radius || along < -(radius + d.radius)) continue;
+        GLuint want = d.bone_count ? depth_skinned_ : depth_;
+        if (!want) continue;
+        if (want != program) {
+            glUseProgram(want);
+            program = want;
+            u_model = loc(want, "u_model");
+            u_bones = loc(want, "u_bones");
+        }
         glUniformMatrix4fv(u_model, 1, GL_FALSE, d.model.m);
+        if (d.bone_count) glUniformMatrix4fv(u_bones, d.bone_count, GL_FALSE, bone_mats_[d.first_bone].m);
         if (bound != d.mesh) {
             glBindVertexArray(d.mesh->vao);
             bound = d.mesh;
@@ -871,8 +928,9 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
         const Lit* lit = nullptr;
         for (const DrawItem& d : items) {
             if (!d.in_view) continue;
-            if (!lit || lit->points != d.point_count) {
-                const Lit* want = lit_program(d.point_count);
+            bool skinned = d.bone_count > 0;
+            if (!lit || lit->points != d.point_count || lit->skinned != skinned) {
+                const Lit* want = lit_program(d.point_count, skinned);
                 if (!want) continue;
                 if (want != lit) use_lit(*want, view_proj, eye);
                 lit = want;
@@ -885,6 +943,7 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
             glUniform4f(lit->u_color, d.color.r, d.color.g, d.color.b, d.color.a);
             glUniform1f(lit->u_metal, d.metal);
             glUniform1f(lit->u_local_ao, d.local_ao);
+            if (skinned) glUniformMatrix4fv(lit->u_bones, d.bone_count, GL_FALSE, bone_mats_[d.first_bone].m);
             if (lit->points > 0) {
                 float pos[k_max_points * 4], col[k_max_points * 3];
                 for (int i = 0; i < lit->points; ++i) {
@@ -906,7 +965,9 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
     };
     // Grouping by program and mesh saves switches; the order of opaque draws does not matter.
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.point_count != b.point_count ? a.point_count < b.point_count : a.mesh < b.mesh;
+        if (a.point_count != b.point_count) return a.point_count < b.point_count;
+        if ((a.bone_count > 0) != (b.bone_count > 0)) return a.bone_count < b.bone_count;
+        return a.mesh < b.mesh;
     });
     glDisable(GL_BLEND);
     draw_list(opaque_);

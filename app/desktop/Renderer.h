@@ -26,6 +26,9 @@ class Camera;
 
 namespace rb::desktop {
 
+// Neutral greys read as metal (0..1): they get a fine speckle and a sharp highlight.
+float metal_of(const Color& c);
+
 class Renderer {
 public:
     Renderer() = default;
@@ -65,6 +68,7 @@ private:
         uint64_t used = 0;
     };
     static constexpr int k_max_points = 4;  // point lights on one object
+    static constexpr int k_max_bones = 16;  // on one skinned model
     struct DrawItem {
         const GpuMesh* mesh;
         Mat4 model;
@@ -79,6 +83,8 @@ private:
         float local_ao;
         uint8_t point_count;
         uint16_t points[k_max_points];  // into points_, the ones the object is deepest in
+        uint32_t first_bone = 0;  // skinned: its bones' matrices in bone_mats_
+        uint8_t bone_count = 0;   // 0: a rigid mesh
     };
     // What a preset turns on, and the lit program for each combination, built on first use.
     struct Quality {
@@ -93,7 +99,9 @@ private:
     struct Lit {
         GLuint program = 0;
         int points = 0;
+        bool skinned = false;
         bool failed = false;
+        GLint u_bones = -1;
         GLint u_model = -1, u_normal = -1, u_color = -1, u_two = -1, u_point = -1, u_point_color = -1;
         GLint u_metal = -1, u_local_ao = -1;
     };
@@ -112,7 +120,7 @@ private:
     const GpuMesh* model_mesh(const ModelMesh& m);
     void release_models();
     void gather_lights(const Scene& scene);
-    const Lit* lit_program(int points);
+    const Lit* lit_program(int points, bool skinned);
     bool ensure_shadow_map(int size);
     // The offscreen target the 3D view is drawn into when the preset draws it smaller.
     bool ensure_view_target(int w, int h);
@@ -126,11 +134,11 @@ private:
     // `linear`: the program works in linear light (the lit meshes), not in sRGB.
     void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye, bool linear);
 
-    // [shadows][detail][points]
-    Lit lit_[3][2][k_max_points + 1];
+    // [shadows][detail][points][skinned]
+    Lit lit_[3][2][k_max_points + 1][2];
     Quality quality_;
     GraphicsPreset preset_ = GraphicsPreset::medium;
-    GLuint sky_ = 0, text_ = 0, depth_ = 0;
+    GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0;
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
     int view_w_ = 0, view_h_ = 0;      // the target's size
@@ -161,6 +169,7 @@ private:
 
     // Reused every frame so that a steady frame allocates nothing.
     std::vector<DrawItem> opaque_, blended_;
+    std::vector<Mat4> bone_mats_;  // the skinned items' bones, in their objects' space
     std::vector<float> text_vertices_;
     struct Lights {
         int dir_count = 0;

@@ -239,7 +239,16 @@ struct ModelMesh {
     std::vector<Vec3> corners;   // three per triangle
     std::vector<Color> colors;   // one per triangle
     Vec3 min, max;               // bounds
+    // Skinned models (one mesh for a jointed body): the bone each triangle moves with, one per
+    // triangle; empty for a rigid model.
+    std::vector<uint8_t> bones = {};
     size_t triangle_count() const { return colors.size(); }
+};
+
+// Where a skinned model's bone stands this frame, in its object's space.
+struct BonePose {
+    Vec3 position;
+    Quat rotation;
 };
 
 struct MeshData {
@@ -248,6 +257,7 @@ struct MeshData {
     std::vector<Vec3> vertices;     // triangles only: three per triangle
     bool visible = true;
     std::shared_ptr<const ModelMesh> model = nullptr;  // model only
+    std::vector<BonePose> bones = {};  // skinned model: one per bone its triangles name
 };
 
 enum class ColliderShape { none, box, sphere, capsule, mesh, heightfield };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
@@ -35,6 +37,43 @@ constexpr Color k_ally_uniform{0.22f, 0.27f, 0.40f, 1}, k_ally_gear{0.20f, 0.22f
 
 float approach(float current, float target, float rate, float dt) {
     return target + (current - target) * std::exp(-rate * dt);
+}
+
+// One piece of the body: a model, the bone it moves with and the colour laid over it.
+struct Piece {
+    std::shared_ptr<const ModelMesh> mesh;
+    uint8_t bone;
+    Color tint;
+};
+
+// The whole body as one skinned mesh, the tints laid into its colours. Soldiers that look
+// alike share one (and the renderer uploads it once); kept for the run, a handful of looks.
+std::shared_ptr<const ModelMesh> body_of(const std::vector<Piece>& pieces) {
+    static std::unordered_map<std::string, std::shared_ptr<const ModelMesh>> made;
+    std::string key;
+    for (const Piece& p : pieces) {
+        char part[160];
+        std::snprintf(part, sizeof part, "%p/%u/%.3f,%.3f,%.3f;", static_cast<const void*>(p.mesh.get()), p.bone,
+                      p.tint.r, p.tint.g, p.tint.b);
+        key += part;
+    }
+    if (auto it = made.find(key); it != made.end()) return it->second;
+    auto body = std::make_shared<ModelMesh>();
+    body->name = "soldier";
+    body->min = {1e9f, 1e9f, 1e9f};
+    body->max = {-1e9f, -1e9f, -1e9f};
+    for (const Piece& p : pieces) {
+        const ModelMesh& m = *p.mesh;
+        body->corners.insert(body->corners.end(), m.corners.begin(), m.corners.end());
+        for (const Color& c : m.colors) body->colors.push_back({c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a});
+        body->bones.insert(body->bones.end(), m.triangle_count(), p.bone);
+        for (const Vec3& v : m.corners) {
+            body->min = {std::min(body->min.x, v.x), std::min(body->min.y, v.y), std::min(body->min.z, v.z)};
+            body->max = {std::max(body->max.x, v.x), std::max(body->max.y, v.y), std::max(body->max.z, v.z)};
+        }
+    }
+    made.emplace(key, body);
+    return body;
 }
 
 }  // namespace
@@ -131,14 +170,23 @@ bool SoldierRig::build() {
     // A copy of a soldier that had started brings that one's rig along: it is rebuilt here.
     for (GameObject* c : game_object().children())
         if (c->name() == "Rig") scene.destroy(*c);
+    std::vector<Piece> pieces;
     for (size_t i = 0; i < parts.size(); ++i) {
         const Part& p = parts[i];
         GameObject* parent = p.parent < 0 ? &game_object() : bones_[p.parent];
         GameObject& o = scene.create_object(p.name, parent);
         o.transform().set_local_position(p.at);
-        if (meshes[i]) o.mesh = MeshData{MeshShape::model, p.color, {}, true, meshes[i]};
+        parents_[p.bone] = static_cast<int8_t>(p.parent);
+        if (meshes[i]) pieces.push_back({meshes[i], static_cast<uint8_t>(p.bone), p.color});
         bones_[p.bone] = &o;
     }
+    // The vest over the chest, the headgear on the head: they move with their bone.
+    Bone holder[2] = {spine, neck};
+    for (int i = 0; i < 2; ++i)
+        if (extra_mesh[i]) pieces.push_back({extra_mesh[i], static_cast<uint8_t>(holder[i]), kit});
+    // The body is drawn at once, from the rig's object, each piece following its bone.
+    bones_[rig]->mesh = MeshData{MeshShape::model, Color{1, 1, 1, 1}, {}, true, body_of(pieces)};
+    bones_[rig]->mesh->bones.resize(bone_count);
     // The muzzle flash at the end of the gun, shown for a moment at each shot.
     if (meshes.back()) {
         if (auto f = find_model("muzzle_flash")) {
@@ -147,14 +195,6 @@ bool SoldierRig::build() {
             flash_->mesh = MeshData{MeshShape::model, Color{4.0f, 3.2f, 1.6f, 1}, {}, false, f};
         }
     }
-    // The vest over the chest, the headgear on the head: they move with their bone.
-    Bone holder[2] = {spine, neck};
-    const char* names[2] = {"Vest", "Headgear"};
-    for (int i = 0; i < 2; ++i)
-        if (extra_mesh[i]) {
-            GameObject& o = scene.create_object(names[i], bones_[holder[i]]);
-            o.mesh = MeshData{MeshShape::model, kit, {}, true, extra_mesh[i]};
-        }
     return true;
 }
 
@@ -239,6 +279,18 @@ void SoldierRig::animate(float dt, float ground_speed, bool aiming, bool fired, 
     g.set_local_rotation(gun_rot);
     reach(shoulder_r, elbow_r, {0.27f, 0.48f, 0}, gun_at + gun_rot * Vec3{0, -0.05f, -0.01f}, {0.6f, -1, -0.4f});
     reach(shoulder_l, elbow_l, {-0.27f, 0.48f, 0}, gun_at + gun_rot * Vec3{0, -0.01f, support_}, {-0.6f, -1, -0.2f});
+    pose();
+}
+
+void SoldierRig::pose() {
+    // Each bone's place in the rig's space, parents first (the bones are listed that way).
+    std::vector<BonePose>& out = bones_[rig]->mesh->bones;
+    out[rig] = {};
+    for (int b = 1; b < bone_count; ++b) {
+        const Transform& t = bones_[b]->transform();
+        const BonePose& up = out[static_cast<size_t>(parents_[b])];
+        out[static_cast<size_t>(b)] = {up.position + up.rotation * t.local_position(), (up.rotation * t.local_rotation()).normalized()};
+    }
 }
 
 // Two-bone reach: turns the upper arm hanging from `shoulder` (in the spine's space) and bends
@@ -291,6 +343,7 @@ void SoldierRig::follow_remains() {
     Transform& g = bones_[weapon]->transform();
     g.set_local_position({0.12f + 0.5f * k, 0.3f - 0.1f * k, 0.3f * (1 - k)});
     g.set_local_rotation(Quat::euler({-80 * k, 40 * k, 0}));
+    pose();
 }
 
 }  // namespace rb

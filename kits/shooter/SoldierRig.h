@@ -3,6 +3,8 @@
 // in the hands), posed every frame from what the character does. It sits beside NpcAI and
 // CharacterDamage on the character's root and changes nothing they decide: hit zones,
 // ragdoll bodies and their colliders stay as they are, only their plain boxes are hidden.
+// The body is one skinned mesh on the rig's object (one draw): the bones are plain objects
+// posed every frame, and their places are copied into the mesh's bone list.
 //
 //   idle     stands, breathing, the gun held low
 //   walk/run legs and arms swing with a stride matched to the ground speed, leaning into a run
@@ -60,9 +62,11 @@ public:
 private:
     bool build();
     void follow_remains();
+    void pose();  // the bones' places into the drawn body's mesh
     void reach(Bone shoulder, Bone elbow, const Vec3& from, const Vec3& target, const Vec3& pole);
 
     GameObject* bones_[bone_count] = {};
+    int8_t parents_[bone_count] = {};
     GameObject* torso_body_ = nullptr;  // the ragdoll body the fallen rig follows
     Vec3 torso_rest_;                   // its place on the standing soldier, in the root's space
     Quat torso_rest_rot_;

@@ -2,6 +2,8 @@
 // shipped models, driven by what the character and the player do, changing none of it.
 #include "ShooterFixture.h"
 
+#include <algorithm>
+
 #include "engine/scene/Models.h"
 #include "kits/shooter/SoldierRig.h"
 #include "kits/shooter/ViewModel.h"
@@ -25,6 +27,12 @@ protected:
                extra;
     }
     static Vec3 at(SoldierRig& r, SoldierRig::Bone b) { return r.bone(b)->transform().position(); }
+    // The body mesh's triangles that move with bone `b`.
+    static size_t on_bone(SoldierRig& r, SoldierRig::Bone b) {
+        const ModelMesh& m = *r.bone(SoldierRig::rig)->mesh->model;
+        EXPECT_EQ(m.bones.size(), m.triangle_count());
+        return static_cast<size_t>(std::count(m.bones.begin(), m.bones.end(), static_cast<uint8_t>(b)));
+    }
 };
 
 TEST_F(Rig, BuildsTheJointedBodyOverUnchangedHitZones) {
@@ -43,17 +51,56 @@ TEST_F(Rig, BuildsTheJointedBodyOverUnchangedHitZones) {
     // Standing: feet on the ground, the head at a man's height.
     EXPECT_NEAR(at(rig, SoldierRig::knee_l).y - 0.42f, 0.06f, 0.05f);
     EXPECT_NEAR(at(rig, SoldierRig::neck).y, 1.6f, 0.05f);
-    // Variants and factions: the heavy's armour, the companion's navy uniform.
-    auto model_under = [](GameObject* bone, const char* child) -> std::string {
-        for (GameObject* c : bone->children())
-            if (c->name() == child && c->mesh && c->mesh->model) return c->mesh->model->name;
-        return "";
+    // Variants and factions: the heavy's armour and gun, the companion's navy uniform. The
+    // whole body is one mesh; each bone carries the triangles of the models it holds.
+    auto count = [](const char* model) { return find_model(model)->triangle_count(); };
+    EXPECT_EQ(on_bone(rig, SoldierRig::spine), count("soldier_torso") + count("soldier_vest"));
+    EXPECT_EQ(on_bone(on<SoldierRig>("/H"), SoldierRig::spine), count("soldier_torso") + count("soldier_vest_heavy"));
+    EXPECT_EQ(on_bone(on<SoldierRig>("/H"), SoldierRig::weapon), count("gun_ak47"));
+    EXPECT_EQ(on_bone(rig, SoldierRig::neck), count("soldier_head") + count("soldier_helmet"));
+    const ModelMesh& ally = *on<SoldierRig>("/C").bone(SoldierRig::rig)->mesh->model;
+    const ModelMesh& enemy = *rig.bone(SoldierRig::rig)->mesh->model;
+    auto first_on = [](const ModelMesh& m, SoldierRig::Bone b) {
+        return m.colors[static_cast<size_t>(std::find(m.bones.begin(), m.bones.end(), b) - m.bones.begin())];
     };
-    EXPECT_EQ(model_under(rig.bone(SoldierRig::spine), "Vest"), "soldier_vest");
-    EXPECT_EQ(model_under(on<SoldierRig>("/H").bone(SoldierRig::spine), "Vest"), "soldier_vest_heavy");
-    EXPECT_EQ(on<SoldierRig>("/H").bone(SoldierRig::weapon)->mesh->model->name, "gun_ak47");
-    Color cloth = on<SoldierRig>("/C").bone(SoldierRig::spine)->mesh->color;
+    Color cloth = first_on(ally, SoldierRig::hip_l);
     EXPECT_GT(cloth.b, cloth.r) << "the allies wear navy";
+    Color drab = first_on(enemy, SoldierRig::hip_l);
+    EXPECT_GT(drab.r, drab.b) << "the enemies wear desert drab";
+    // Soldiers that look alike share one body mesh.
+    arena(soldier("A", "[0, 0, 5]") + soldier("B", "[2, 0, 5]"));
+    frames(1);
+    EXPECT_EQ(on<SoldierRig>("/A").bone(SoldierRig::rig)->mesh->model, on<SoldierRig>("/B").bone(SoldierRig::rig)->mesh->model);
+}
+
+// The drawn body's bones stand where the rig's bone objects are, striding, aiming, firing
+// and fallen (what the renderer draws is what the rig posed).
+TEST_F(Rig, TheBodyMeshFollowsTheBones) {
+    arena(soldier("A", "[0, 0, 5]"));
+    frames(1);
+    auto& rig = on<SoldierRig>("/A");
+    ASSERT_TRUE(rig.built());
+    auto check = [&](const char* when) {
+        GameObject* body = rig.bone(SoldierRig::rig);
+        ASSERT_EQ(body->mesh->bones.size(), static_cast<size_t>(SoldierRig::bone_count));
+        const Transform& root = body->transform();
+        for (int b = 0; b < SoldierRig::bone_count; ++b) {
+            const BonePose& p = body->mesh->bones[static_cast<size_t>(b)];
+            const Transform& t = rig.bone(static_cast<SoldierRig::Bone>(b))->transform();
+            for (Vec3 local : {Vec3{0, 0, 0}, Vec3{0.2f, -0.3f, 0.1f}})
+                EXPECT_LT(distance(root.transform_point(p.position + p.rotation * local), t.transform_point(local)), 1e-3f)
+                    << when << ", bone " << b;
+        }
+    };
+    for (int i = 0; i < 20; ++i) rig.animate(1.0f / 60, 4.5f, true, i % 5 == 0, i == 3);
+    check("running and firing");
+    DamageInfo d;
+    d.amount = 500;
+    d.direction = {0, 0, 1};
+    d.force = 40;
+    on<CharacterDamage>("/A").apply_damage(d);
+    seconds(2);
+    check("fallen");
 }
 
 TEST_F(Rig, StrideFollowsGroundSpeedAndShotsAndHitsShowOnTheBody) {
