@@ -81,6 +81,43 @@ TEST_F(BuildingKit, EveryPieceLoadsWithCollidersOnTheGrid) {
     }
 }
 
+// The vehicles the missions name, each placed in one line: solid where the model is seen
+// (a walker or a shot meets the hull), and nowhere beyond it (no wall of air beside it).
+TEST_F(BuildingKit, VehiclesArePlacedInOneLineAndAreSolidWhereTheyAreSeen) {
+    const char* vehicles[] = {"Tank", "Helicopter", "MissileTruck", "WeaponTruck", "Jeep", "Car", "Aircraft", "PatrolBoat"};
+    std::string objects;
+    int i = 0;
+    for (const char* v : vehicles)
+        objects += "  - {prefab: " + std::string(v) + ", name: V" + std::to_string(i) + ", position: [" +
+                   std::to_string(-21 + 14 * (i % 4)) + ", 0, " + std::to_string(-12 + 24 * (i / 4)) + "]}\n", ++i;
+    play(objects);
+    for (int k = 0; k < i; ++k) {
+        std::string path = "/V" + std::to_string(k);
+        GameObject* o = scene->find_path(path);
+        GameObject* look = scene->find_path(path + "/Look");
+        ASSERT_TRUE(o && look && look->mesh && look->mesh->model) << vehicles[k];
+        Vec3 at = o->transform().position();
+        Vec3 lo = look->mesh->model->min + at, hi = look->mesh->model->max + at;
+        std::vector<GameObject*> parts = o->children();
+        parts.push_back(o);
+        for (GameObject* g : parts) {
+            Vec3 a, b;
+            if (!Physics::collider_bounds(*g, a, b)) continue;
+            EXPECT_TRUE(a.x > lo.x - 0.3f && a.y > lo.y - 0.3f && a.z > lo.z - 0.3f && b.x < hi.x + 0.3f &&
+                        b.y < hi.y + 0.3f && b.z < hi.z + 0.3f)
+                << vehicles[k] << "/" << g->name() << " is solid beyond its model";
+        }
+        // A shot along the ground at its middle stops at its side; one from above, on its top.
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({at.x - 6.9f, 0.8f, at.z}, {1, 0, 0}, 14, hit)) << vehicles[k];
+        EXPECT_EQ(hit.object, o) << vehicles[k];
+        EXPECT_LT(hit.point.x, at.x - 0.5f) << vehicles[k];
+        ASSERT_TRUE(Physics::raycast({at.x, 10, at.z}, {0, -1, 0}, 20, hit)) << vehicles[k];
+        EXPECT_EQ(hit.object, o) << vehicles[k];
+        EXPECT_GT(hit.point.y, 0.4f * (hi.y - at.y)) << vehicles[k];
+    }
+}
+
 TEST_F(BuildingKit, TheRoomIsEnteredThroughItsDoorAndStairsAreClimbed) {
     play("  - {prefab: KitRoom, name: Room}\n"
          "  - {prefab: KitBunker, name: Bunker, position: [12, 0, 0]}\n"
