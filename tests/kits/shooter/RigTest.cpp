@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/scene/Models.h"
+#include "kits/shooter/Feedback.h"
 #include "kits/shooter/SoldierRig.h"
 #include "kits/shooter/ViewModel.h"
 
@@ -239,16 +240,33 @@ TEST_F(Hands, BobSwayRecoilReloadAndSights) {
     EXPECT_NEAR(vm.aim, 1, 0.01f);
 }
 
+// One flash per shot: the gun's own at its drawn muzzle; the fight's effects add only the
+// light it throws and smoke, no second glowing flash.
 TEST_F(Hands, AShotOfTheGunInHandShowsItsFlashAndTracer) {
     ViewModel& vm = view();
     auto& inv = on<WeaponInventory>("/Player");
     ASSERT_EQ(inv.current_slot, 2);
     Weapon* w = inv.current_weapon();
+    Feedback::reset();
     ASSERT_TRUE(w && w->trigger(true));
     frames(1);
     ASSERT_TRUE(vm.flash() && vm.tracer());
     EXPECT_TRUE(vm.flash()->mesh->visible);
     EXPECT_TRUE(vm.tracer()->mesh->visible);
+    auto glowing = [] {
+        float now = static_cast<float>(Time::time());
+        int n = 0;
+        for (const Particle& p : Feedback::state().particles) n += p.glow && Feedback::fade(p.born, p.life, now) > 0;
+        return n;
+    };
+    auto lights = [] {
+        float now = static_cast<float>(Time::time());
+        int n = 0;
+        for (const Flash& f : Feedback::state().flashes) n += Feedback::fade(f.born, f.life, now) > 0;
+        return n;
+    };
+    EXPECT_EQ(glowing(), 0) << "the shot into the open sky drew a second flash";
+    EXPECT_EQ(lights(), 1);
     Vec3 eye = object("/Player/MainCamera")->transform().position();
     Vec3 fwd = object("/Player/MainCamera")->transform().forward();
     Vec3 streak = vm.tracer()->transform().position() - eye;
