@@ -21,6 +21,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <ctime>
@@ -322,6 +323,12 @@ void Desktop::handle(const SDL_Event& e) {
     if (TouchInput::controls_shown() && e.type == SDL_KEYDOWN &&
         (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_F1)) {
         if (!e.key.repeat) TouchInput::set_controls_shown(false);
+        return;
+    }
+    // On a controller, B (the menus' back button) closes it; its other buttons walk it (see
+    // step_and_draw) and, like the keys, press nothing of the game's under it.
+    if (TouchInput::controls_shown() && e.type == SDL_CONTROLLERBUTTONDOWN) {
+        if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B) TouchInput::set_controls_shown(false);
         return;
     }
     Engine& eng = Engine::get();
@@ -773,10 +780,26 @@ void Desktop::step_and_draw(double dt) {
     ImGui_ImplSDL2_NewFrame();
     {
         // The controls screen is an ImGui window: the arrows, Tab, Space and Enter walk its
-        // buttons. Anywhere else the keys are the game's.
+        // buttons, and so do a controller's d-pad or left stick and A. Anywhere else the keys
+        // and the pad are the game's. The pad's state goes in here, after the SDL backend's
+        // frame (which would open a controller of its own every frame with the flag on).
         ImGuiIO& io = ImGui::GetIO();
-        if (TouchInput::controls_shown()) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-        else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+        const bool shown = TouchInput::controls_shown();
+        if (shown) io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad;
+        else io.ConfigFlags &= ~(ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NavEnableGamepad);
+        if (shown) {
+            io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
+            const auto held = [&](SDL_GameControllerButton b) { return devices_.pad_held(b) ? 1.0f : 0.0f; };
+            const auto stick = [&](SDL_GameControllerAxis a, float sign) {
+                const float v = devices_.pad_axis(a) * sign;
+                return v > 0.5f ? 1.0f : 0.0f;  // past half way: a step, as the menus take it
+            };
+            io.NavInputs[ImGuiNavInput_Activate] = held(SDL_CONTROLLER_BUTTON_A);
+            io.NavInputs[ImGuiNavInput_DpadUp] = std::max(held(SDL_CONTROLLER_BUTTON_DPAD_UP), stick(SDL_CONTROLLER_AXIS_LEFTY, -1));
+            io.NavInputs[ImGuiNavInput_DpadDown] = std::max(held(SDL_CONTROLLER_BUTTON_DPAD_DOWN), stick(SDL_CONTROLLER_AXIS_LEFTY, 1));
+            io.NavInputs[ImGuiNavInput_DpadLeft] = std::max(held(SDL_CONTROLLER_BUTTON_DPAD_LEFT), stick(SDL_CONTROLLER_AXIS_LEFTX, -1));
+            io.NavInputs[ImGuiNavInput_DpadRight] = std::max(held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), stick(SDL_CONTROLLER_AXIS_LEFTX, 1));
+        }
     }
     if (ads_.shown()) {
         // An on_gui button under a test ad must not be hovered or pressed through it.
@@ -785,6 +808,8 @@ void Desktop::step_and_draw(double dt) {
         for (bool& down : io.MouseDown) down = false;
     }
     ImGui::NewFrame();
+    // Off again before the backend's next frame (see above).
+    ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
     gui_.set_screen(win_w_, win_h_);
     ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
     display_.apply(window_, opt_.fullscreen, opt_.size_given, !opt_.screenshot.empty() || !opt_.script.empty());

@@ -1,6 +1,7 @@
 #include "app/desktop/Input.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -113,6 +114,21 @@ void DeviceInput::controller_axis(const SDL_ControllerAxisEvent& e) {
     // SDL's stick y grows downwards; the rig's grows upwards.
     if (e.axis == SDL_CONTROLLER_AXIS_LEFTY || e.axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
     TouchInput::feed_device(name, v);
+}
+
+bool DeviceInput::pad_held(SDL_GameControllerButton b) const {
+    for (SDL_GameController* p : pads_)
+        if (SDL_GameControllerGetButton(p, b)) return true;
+    return false;
+}
+
+float DeviceInput::pad_axis(SDL_GameControllerAxis a) const {
+    float far = 0;
+    for (SDL_GameController* p : pads_) {
+        const float v = static_cast<float>(SDL_GameControllerGetAxis(p, a)) / 32767.0f;
+        if (std::fabs(v) > std::fabs(far)) far = v;
+    }
+    return far;
 }
 
 void DeviceInput::controller_button(const SDL_ControllerButtonEvent& e) {

@@ -23,6 +23,9 @@ public:
     void controller_removed(SDL_JoystickID id);
     void controller_axis(const SDL_ControllerAxisEvent& e);
     void controller_button(const SDL_ControllerButtonEvent& e);
+    // Held on any plugged-in controller, and the stick's farthest reading (-1..1) across them.
+    bool pad_held(SDL_GameControllerButton b) const;
+    float pad_axis(SDL_GameControllerAxis a) const;
 
 private:
     std::vector<SDL_GameController*> pads_;
