@@ -49,20 +49,13 @@ public:
     void end_frame() override { Prefs::current().save(); }
 };
 
-// Headless, RIDGEBACK_SHOWN_FD=N gets one byte once the first frame has run and what it changed
-// is saved (the window sends its byte once its first frame is on screen): how a harness knows
-// the game is playing without waiting a guessed while.
+// Headless, the byte for RIDGEBACK_SHOWN_FD once the first frame's changes are saved.
 class FirstFrameSignal : public System {
 public:
     void end_frame() override {
         if (sent_) return;
         sent_ = true;
-        const char* fd = std::getenv("RIDGEBACK_SHOWN_FD");
-        char* end = nullptr;
-        const long n = fd && *fd ? std::strtol(fd, &end, 10) : -1;
-        if (n < 0 || n > 1024 || *end != '\0') return;
-        const char byte = 1;
-        if (::write(static_cast<int>(n), &byte, 1) != 1) log_warn("RIDGEBACK_SHOWN_FD: cannot write to " + std::string(fd));
+        tell_shown();
     }
 
 private:
@@ -70,6 +63,15 @@ private:
 };
 
 }  // namespace
+
+void tell_shown() {
+    const char* fd = std::getenv("RIDGEBACK_SHOWN_FD");
+    char* end = nullptr;
+    const long n = fd && *fd ? std::strtol(fd, &end, 10) : -1;
+    if (n < 0 || n > 1024 || *end != '\0') return;
+    const char byte = 1;
+    if (::write(static_cast<int>(n), &byte, 1) != 1) log_warn("RIDGEBACK_SHOWN_FD: cannot write to " + std::string(fd));
+}
 
 Options parse_options(int argc, char** argv) {
     Options o;

@@ -79,6 +79,10 @@ void register_all_components();
 // --verbose, and in the tool runs: --script, --screenshot, --fps), while the whole log goes to
 // $XDG_STATE_HOME/ridgeback/ridgeback.log (~/.local/state when unset), the last five runs kept.
 void start_log(const Options& o);
+// Writes one byte to the file descriptor named by RIDGEBACK_SHOWN_FD, if it names one: the
+// game is playing (headless: the first frame has run and is saved; in the window: it is on
+// screen). How a harness or scripts/bench knows so without waiting a guessed while.
+void tell_shown();
 std::filesystem::path default_content_dir();
 
 int run_headless(Program& p, const Options& o);

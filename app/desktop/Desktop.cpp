@@ -551,19 +551,6 @@ void Desktop::report(const FrameStats& s, const std::string& what) const {
     log_info(buf);
 }
 
-namespace {
-void tell_shown() {
-    const char* fd = std::getenv("RIDGEBACK_SHOWN_FD");
-    if (!fd || !*fd) return;
-    char* end = nullptr;
-    const long n = std::strtol(fd, &end, 10);
-    if (*end != '\0' || n < 0 || n > 1024) return;
-    glFinish();  // on screen, not only queued
-    const char byte = 1;
-    if (::write(static_cast<int>(n), &byte, 1) != 1) log_warn("RIDGEBACK_SHOWN_FD: cannot write to " + std::string(fd));
-}
-}  // namespace
-
 int Desktop::run() {
     if (const char* c = std::getenv("RIDGEBACK_CLICK_AT"); c && *c && !parse_clicks(c, clicks_)) {
         say("RIDGEBACK_CLICK_AT needs X,Y@FRAME[;X,Y@FRAME...]");
@@ -610,7 +597,10 @@ int Desktop::run() {
         bool last = last_frame >= 0 && frame + 1 >= last_frame;
         if (last && shot) shot_ok = write_screenshot(opt_.screenshot);
         SDL_GL_SwapWindow(window_);
-        if (frame == 0) tell_shown();
+        if (frame == 0) {
+            glFinish();  // on screen, not only queued
+            tell_shown();
+        }
         if (last) break;
         // Without vsync a frame waits out its share of the frame cap: an idle menu must not
         // spin every core of a software renderer.

@@ -297,15 +297,13 @@ BENCHMARK(BM_FightFrame)
 
 // ---- allocations --------------------------------------------------------------------------------
 
-void BM_IdleFrameAllocations(benchmark::State& state) {
-    const int level = static_cast<int>(state.range(0));
-    Game& g = Game::get();
-    if (!enter_level(state, level)) return;
-    g.step(120);  // past the starts and the first objective message
+// Runs `frame` once per iteration and reports the heap allocations (and bytes) per frame.
+template <class Frame>
+void count_allocations(benchmark::State& state, Frame frame) {
     const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
     int64_t frames = 0;
     for (auto _ : state) {
-        Engine::get().step(k_frame);
+        frame();
         ++frames;
     }
     // Both read before the counters' own map nodes are allocated.
@@ -314,6 +312,14 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
     state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
     report_state(state);
+}
+
+void BM_IdleFrameAllocations(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    Game& g = Game::get();
+    if (!enter_level(state, level)) return;
+    g.step(120);  // past the starts and the first objective message
+    count_allocations(state, [] { Engine::get().step(k_frame); });
 }
 // Every level as it starts (the player at the spawn point, the first group at its posts), and
 // the survival arena (0).
@@ -326,17 +332,7 @@ void BM_FightFrameAllocations(benchmark::State& state) {
     if (!enter_level(state, static_cast<int>(state.range(0)))) return;
     FightClock fight;
     for (int i = 0; i < 1200; ++i) fight.frame();
-    const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        fight.frame();
-        ++frames;
-    }
-    const uint64_t allocs = g_allocations.load() - a0, bytes = g_allocated_bytes.load() - b0;
-    const double n = static_cast<double>(std::max<int64_t>(frames, 1));
-    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
-    report_state(state);
+    count_allocations(state, [&] { fight.frame(); });
 }
 BENCHMARK(BM_FightFrameAllocations)->Arg(0)->Arg(21)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
