@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "engine/core/Log.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/TriggerRelay.h"
 #include "engine/physics/World.h"
 
@@ -198,6 +199,15 @@ void Rigidbody::describe(ClassBuilder<Rigidbody>& c) {
     c.op("WakeUp", &Rigidbody::wake_up);
 }
 
+void Joint::describe(ClassBuilder<Joint>& c) {
+    c.field("body", &Joint::body)
+        .enum_field("kind", &Joint::kind, {{"cone", JointKind::cone}, {"hinge", JointKind::hinge}})
+        .field("pivot", &Joint::pivot)
+        .field("axis", &Joint::axis)
+        .field("swing", &Joint::swing)
+        .field("twist", &Joint::twist);
+}
+
 // ---------------------------------------------------------------------------------------
 // Physics
 
@@ -285,6 +295,7 @@ void Physics::reset() {
 
 void Physics::register_components() {
     ClassRegistry::add<Rigidbody>("Rigidbody");
+    ClassRegistry::add<Joint>("Joint");
     ClassRegistry::add<TriggerRelay>("TriggerRelay");
 }
 

@@ -268,6 +268,7 @@ void World::sync() {
             forget(*b);
     }
     if (forgotten_) sweep_forgotten();
+    if (!joint_pending_.empty() || joints_loose_) sync_joints();
 }
 
 void World::walk(GameObject& from, bool active, bool into_inactive) {
@@ -551,6 +552,7 @@ void World::build(Body& b, GameObject& o, const ShapeKey& k) {
     place(b, t.position(), t.rotation());
     if (btRigidBody* r = b.rigid_body()) {
         world_->addRigidBody(r);
+        joint_pending_.push_back(o.id());
         if (dynamic) {
             r->setLinearVelocity(lin);
             r->setAngularVelocity(ang);
@@ -625,9 +627,10 @@ void World::take_out(Body& b) {
     b.built = false;  // wanted again, it is built afresh
     btVector3 mn, mx;
     b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), mn, mx);
-    if (btRigidBody* r = b.rigid_body())
+    if (btRigidBody* r = b.rigid_body()) {
+        drop_joints(r);
         world_->removeRigidBody(r);
-    else
+    } else
         world_->removeCollisionObject(b.co.get());
     if (Rigidbody* rb = b.rigid.get()) rb->body = nullptr;
     if (!b.key.trigger) wake_around(mn, mx);
@@ -678,6 +681,87 @@ void World::set_gravity(const Vec3& g) {
             r->setGravity(to_bt(g));
             r->activate(true);
         }
+}
+
+// ---------------------------------------------------------------------------------------
+// Joints
+
+namespace {
+
+// A frame at `p` whose column `along` (0: x, 2: z) is the unit vector `a`.
+btTransform frame_at(const btVector3& p, const btVector3& a, int along) {
+    btVector3 up = std::fabs(a.y()) < 0.9f ? btVector3(0, 1, 0) : btVector3(0, 0, 1);
+    btVector3 side = up.cross(a).normalized();
+    btVector3 third = a.cross(side).normalized();
+    btVector3 c[3];
+    if (along == 0) {
+        c[0] = a, c[1] = third, c[2] = -side;
+    } else {
+        c[0] = side, c[1] = third, c[2] = a;
+    }
+    btMatrix3x3 m(c[0].x(), c[1].x(), c[2].x(), c[0].y(), c[1].y(), c[2].y(), c[0].z(), c[1].z(), c[2].z());
+    return btTransform(m, p);
+}
+
+}  // namespace
+
+void World::drop_joints(const btRigidBody* r) {
+    for (JointLink& j : joints_)
+        if (j.constraint && (j.a == r || j.b == r)) {
+            world_->removeConstraint(j.constraint.get());
+            j.constraint.reset();
+            j.a = j.b = nullptr;
+            joints_loose_ = true;
+        }
+}
+
+void World::sync_joints() {
+    joints_loose_ = false;
+    // The bodies built since the last look that carry a Joint, and the joints that let go
+    // when a body they held was taken out: each takes hold where both bodies stand now.
+    for (Id id : joint_pending_)
+        if (Body* b = find(id); b && b->in_world)
+            if (GameObject* o = b->obj.get(); o && o->get_component<Joint>()) {
+                bool known = false;
+                for (const JointLink& l : joints_) known = known || l.owner.id() == id;
+                if (!known) joints_.push_back({o->ref(), nullptr, nullptr, nullptr});
+            }
+    joint_pending_.clear();
+    for (JointLink& link : joints_) {
+        GameObject* o = link.owner.get();
+        if (!o || link.constraint) continue;
+        Joint* j = o->get_component<Joint>();
+        Body* b = find(o->id());
+        GameObject* other = j && j->enabled() ? j->body.get() : nullptr;
+        Body* ob = other ? find(other->id()) : nullptr;
+        btRigidBody* ra = b && b->in_world ? b->rigid_body() : nullptr;
+        btRigidBody* rb = ob && ob->in_world ? ob->rigid_body() : nullptr;
+        // Two kinematic bodies are moved by code, and a joint between them would only be work.
+        if (!ra || !rb || ra == rb || (ra->isStaticOrKinematicObject() && rb->isStaticOrKinematicObject())) continue;
+        // Held where the two stand now: the frame in the world, then in each body's own.
+        const Transform& t = o->transform();
+        Vec3 axis = t.transform_direction(j->axis);
+        if (axis.length_sq() < 1e-10f) axis = t.transform_direction({1, 0, 0});
+        btTransform world = frame_at(to_bt(t.transform_point(j->pivot)), to_bt(axis.normalized()),
+                                     j->kind == JointKind::hinge ? 2 : 0);
+        btTransform fa = ra->getCenterOfMassTransform().inverse() * world;
+        btTransform fb = rb->getCenterOfMassTransform().inverse() * world;
+        const float swing = std::clamp(j->swing, 0.0f, 175.0f) * k_deg2rad;
+        if (j->kind == JointKind::hinge) {
+            auto h = std::make_unique<btHingeConstraint>(*ra, *rb, fa, fb);
+            h->setLimit(-swing, swing);
+            link.constraint = std::move(h);
+        } else {
+            auto c = std::make_unique<btConeTwistConstraint>(*ra, *rb, fa, fb);
+            c->setLimit(swing, swing, std::clamp(j->twist, 0.0f, 175.0f) * k_deg2rad);
+            link.constraint = std::move(c);
+        }
+        link.a = ra;
+        link.b = rb;
+        world_->addConstraint(link.constraint.get(), true);
+    }
+    // Joints whose object is gone are forgotten.
+    std::erase_if(joints_, [](const JointLink& l) { return !l.constraint && !l.owner.get(); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "engine/core/HeightField.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 
 namespace rb::physics {
@@ -166,6 +167,10 @@ private:
     void wake_around(const btVector3& min, const btVector3& max);
     void warn_once(const GameObject& o, const std::string& text);
     void static_changed(const Body& b);
+    // Joints (Physics.h's Joint): built between bodies in the world, dropped before either
+    // body leaves it.
+    void sync_joints();
+    void drop_joints(const btRigidBody* r);
 
     Scene* scene_;
     const std::unordered_set<uint64_t>& disabled_;
@@ -205,6 +210,15 @@ private:
     std::vector<Id> changed_;
     std::vector<std::pair<GameObject*, bool>> walk_;  // the sync's branches still to visit, active or not
     uint64_t static_revision_[32] = {};  // per layer
+    struct JointLink {
+        ObjectRef owner;  // the object with the Joint
+        btRigidBody* a = nullptr;
+        btRigidBody* b = nullptr;
+        std::unique_ptr<btTypedConstraint> constraint;
+    };
+    std::vector<JointLink> joints_;
+    std::vector<Id> joint_pending_;  // bodies with a Rigidbody built since the joints were looked at
+    bool joints_loose_ = false;      // a joint let go of a body taken out
 };
 
 }  // namespace rb::physics

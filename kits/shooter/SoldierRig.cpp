@@ -102,11 +102,16 @@ void SoldierRig::start() {
                 for (GameObject* c : b->children())
                     if (c->mesh && c->name() == "Rifle") c->mesh->visible = false;
                 if (b->name() == "Torso") torso_body_ = b;
+                if (b->name() == "Legs") legs_body_ = b;
+                if (b->name() == "Head") head_body_ = b;
             }
         if (torso_body_) {
             Transform& root = transform();
+            Quat torso = torso_body_->transform().rotation();
             torso_rest_ = root.inverse_transform_point(torso_body_->transform().position());
-            torso_rest_rot_ = root.rotation().inverse() * torso_body_->transform().rotation();
+            torso_rest_rot_ = root.rotation().inverse() * torso;
+            if (legs_body_) legs_rest_ = torso.inverse() * legs_body_->transform().rotation();
+            if (head_body_) head_rest_ = torso.inverse() * head_body_->transform().rotation();
         }
     }
     if (auto* ai = get_component<NpcAI>()) last_shots_ = ai->shots_fired;
@@ -340,6 +345,16 @@ void SoldierRig::follow_remains() {
     rot(bones_[shoulder_r], -10 * k, 0, 60 * k);
     rot(bones_[elbow_r], -15 * k, 0, 0);
     bones_[hips]->transform().set_local_position({0, 0.95f, 0});
+    // The legs and the head turn on the torso as their jointed bodies do.
+    auto turn = [&](GameObject* body, const Quat& rest) {
+        return ((t.rotation().inverse() * body->transform().rotation()) * rest.inverse()).normalized();
+    };
+    if (legs_body_) {
+        Quat legs = turn(legs_body_, legs_rest_);
+        for (Bone b : {hip_l, hip_r}) bones_[b]->transform().set_local_rotation(legs * bones_[b]->transform().local_rotation());
+    }
+    if (head_body_)
+        bones_[neck]->transform().set_local_rotation(turn(head_body_, head_rest_) * bones_[neck]->transform().local_rotation());
     Transform& g = bones_[weapon]->transform();
     g.set_local_position({0.12f + 0.5f * k, 0.3f - 0.1f * k, 0.3f * (1 - k)});
     g.set_local_rotation(Quat::euler({-80 * k, 40 * k, 0}));

@@ -11,8 +11,8 @@
 //   aim      the gun at the shoulder while the character has a target (alert, chase)
 //   fire     each shot kicks the gun and the shoulders back
 //   flinch   a hit turns the chest away for a moment
-//   death    the body follows its falling torso as one piece, limbs gone limp, and stays
-//            with the remains where they come to rest
+//   death    the body follows its falling torso, the legs and head turning on it as their
+//            jointed bodies do, limbs gone limp, and stays with the remains where they rest
 //
 // The rig is built when the soldier first starts, from content/models (see
 // engine/scene/Models.h); without the models (a content folder without them) the plain
@@ -70,6 +70,9 @@ private:
     GameObject* torso_body_ = nullptr;  // the ragdoll body the fallen rig follows
     Vec3 torso_rest_;                   // its place on the standing soldier, in the root's space
     Quat torso_rest_rot_;
+    GameObject* legs_body_ = nullptr;  // the jointed bodies the fallen legs and head follow
+    GameObject* head_body_ = nullptr;
+    Quat legs_rest_, head_rest_;       // their turn on the torso, standing
     Vec3 last_position_;
     bool have_last_ = false;
     int last_shots_ = 0;

@@ -3,6 +3,7 @@
 #include "ShooterFixture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/Models.h"
 #include "kits/shooter/Feedback.h"
@@ -182,6 +183,63 @@ TEST_F(Rig, TheFallenBodyStaysTogetherOnItsTorso) {
     EXPECT_LT(distance(chest, torso->transform().position()), 0.1f);
     EXPECT_NEAR(distance(at(rig, SoldierRig::neck), at(rig, SoldierRig::spine)), neck_to_spine, 1e-3);
     EXPECT_LT(at(rig, SoldierRig::neck).y, 0.8f) << "the head lies with the body";
+}
+
+// A ragdoll death with the body's parts jointed at the neck and hips: the parts fall as one
+// body and come to rest within a few seconds, each joint's two sides meet where they met
+// standing and turn no further than the joint lets them, and the same death lies the same way
+// every time (what a replay relies on).
+TEST_F(Rig, TheJointedRemainsFallTogetherAndLieTheSameEveryTime) {
+    struct Side {
+        const char* part;
+        Vec3 pivot;       // in the part's own space, as the prefab joins it to the torso
+        float max_turn;   // degrees on the torso, the joint's reach and some give
+    };
+    const Side sides[] = {{"Head", {0, -0.5f, 0}, 35 + 30 + 10}, {"Legs", {0, 0.5f, 0}, 70 + 10}};
+    auto fall = [&](Vec3 direction, std::vector<Vec3>& rest) {
+        arena(soldier("A", "[0, 0, 5]"));
+        frames(1);
+        auto part = [&](const char* n) -> Transform& { return object(std::string("/A/") + n)->transform(); };
+        Transform& torso = part("Torso");
+        Vec3 on_torso[2];
+        Quat turn[2];
+        for (int i = 0; i < 2; ++i) {
+            on_torso[i] = torso.inverse_transform_point(part(sides[i].part).transform_point(sides[i].pivot));
+            turn[i] = torso.rotation().inverse() * part(sides[i].part).rotation();
+        }
+        DamageInfo d;
+        d.amount = 500;
+        d.direction = direction;
+        d.force = 60;
+        auto& dmg = on<CharacterDamage>("/A");
+        dmg.apply_damage(d);
+        ASSERT_TRUE(dmg.ragdoll);
+        float gap[2] = {0, 0}, bent[2] = {0, 0};
+        int frame = 0;
+        for (; frame < 60 * 6 && !dmg.settled; ++frame) {
+            frames(1);
+            for (int i = 0; i < 2; ++i) {
+                Transform& p = part(sides[i].part);
+                gap[i] = std::max(gap[i], distance(p.transform_point(sides[i].pivot), torso.transform_point(on_torso[i])));
+                bent[i] = std::max(bent[i], angle_between(turn[i], torso.rotation().inverse() * p.rotation()));
+            }
+        }
+        EXPECT_TRUE(dmg.settled) << "the remains came to rest within 6 s";
+        EXPECT_LT(torso.position().y, 0.8f) << "the body fell";
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LT(gap[i], 0.08f) << sides[i].part << " stays joined to the torso";
+            EXPECT_LT(bent[i], sides[i].max_turn) << sides[i].part << " turns within its joint";
+        }
+        rest = {part("Head").position(), torso.position(), part("Legs").position()};
+    };
+    for (Vec3 direction : {Vec3{0.3f, 0, 1}, Vec3{-1, 0, 0.2f}, Vec3{0, 0, -1}}) {
+        SCOPED_TRACE(direction.x);
+        std::vector<Vec3> first, again;
+        fall(direction, first);
+        fall(direction, again);
+        ASSERT_EQ(first.size(), again.size());
+        for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], again[i]) << i;
+    }
 }
 
 TEST_F(Rig, WithoutModelsTheSoldierKeepsItsBoxes) {
