@@ -7,6 +7,7 @@
 #include <cmath>
 #include <imgui.h>
 
+#include "app/desktop/ModelIcon.h"
 #include "app/desktop/Utf8.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Focus.h"
@@ -67,6 +68,18 @@ size_t last_char_len(const std::string& s) {
     size_t n = 1;
     while (n < s.size() && (static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80) ++n;
     return std::min(n, s.size());
+}
+
+// The model of the store's gun N ("gun_g1" ... "gun_g6"), as the player holds it.
+const char* store_gun_model(char which) {
+    switch (which) {
+        case '2': return "gun_m4";
+        case '3': return "gun_ak47";
+        case '4': return "gun_mp5";
+        case '5': return "gun_sniper";
+        case '6': return "gun_shotgun";
+        default: return "gun_m1911";
+    }
 }
 
 // Side views of the six guns of the store ("gun_g1" ... "gun_g6"), in icon space: -1..1,
@@ -551,7 +564,11 @@ void UiLayer::draw_icon(ImDrawList* dl, const std::string& icon, const CanvasRec
         dl->AddCircleFilled(c, h * 0.95f, col);
         dl->AddCircle(c, h * 0.62f, IM_COL32(0, 0, 0, 120), 0, lw * 0.8f);
     } else if (icon == "gun" || icon.starts_with("gun_g")) {
-        draw_gun(dl, icon == "gun" ? '1' : icon.back(), P, col, std::max(1.5f, hy * 0.08f));
+        // The store's guns are pictures of the models the player holds; the outlines stand in
+        // for them only where the content has no models.
+        char which = icon == "gun" ? '1' : icon.back();
+        if (const ModelIcon* m = model_icon(store_gun_model(which))) draw_model_icon(dl, *m, c, hx, hy, col);
+        else draw_gun(dl, which, P, col, std::max(1.5f, hy * 0.08f));
     } else if (icon == "ammo") {
         for (float x : {-0.55f, 0.0f, 0.55f}) {
             dl->AddRectFilled(P(x - 0.17f, 0.3f), P(x + 0.17f, -0.85f), col);
