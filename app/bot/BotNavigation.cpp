@@ -36,10 +36,14 @@ Vec3 StraightNavigation::direction(const GameObject& self, const Vec3& from, con
     if (dist < 1e-3f) return {0, 0, 1};
     want = want / dist;
     const float look = std::min(2.5f, dist);
+    // Ground that can be walked up (a hillside, a ramp) is no obstacle; a wall, a rock or
+    // a sandbag's face is.
+    const float walkable = std::cos(Navigation::settings().max_slope * 0.0174533f);
     auto free = [&](const Vec3& d) {
         RaycastHit hit;
         const Vec3 start = from + Vec3{0, 0.5f, 0};
-        return !Physics::sweep_capsule(start, start + d * look, 0.4f, 0.8f, hit, k_mask_level, &self);
+        return !Physics::sweep_capsule(start, start + d * look, 0.4f, 0.8f, hit, k_mask_level, &self) ||
+               hit.normal.y >= walkable;
     };
     auto turned = [&](float degrees) {
         float r = degrees * 0.0174533f;
