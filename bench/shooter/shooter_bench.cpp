@@ -30,7 +30,9 @@ using namespace rb;
 constexpr double k_frame = 1.0 / 60.0;
 constexpr double k_budget_ms = 1000.0 / 60.0;
 
-std::string fight_scene(int enemies) {
+// `spread`: the soldiers stand on a disc from 8 to 34 m around the player (all within sight
+// and earshot), evenly whatever their number, instead of on four rings.
+std::string fight_scene(int enemies, bool spread) {
     std::string y = "format: 1\nobjects:\n"
                     "  - {name: Ground, scale: [80, 1, 80], mesh: {shape: plane}, collider: {shape: box, size: [1, 0.1, 1], center: [0, -0.05, 0]}}\n";
     // Cover: a ring of low and high walls between the player and the soldiers.
@@ -46,6 +48,11 @@ std::string fight_scene(int enemies) {
     for (int i = 0; i < enemies; ++i) {
         float a = static_cast<float>(i) * 6.2832f / static_cast<float>(enemies);
         float r = 12.0f + static_cast<float>(i % 4) * 4.0f;
+        if (spread) {
+            // A sunflower: equal area per soldier.
+            a = static_cast<float>(i) * 2.39996f;
+            r = std::sqrt(64.0f + (34.0f * 34.0f - 64.0f) * (static_cast<float>(i) + 0.5f) / static_cast<float>(enemies));
+        }
         float yaw = a * 57.2958f + 180.0f;  // facing the player
         y += "  - prefab: EnemySoldier\n    name: Soldier" + std::to_string(i) + "\n    position: [" +
              std::to_string(r * std::sin(a)) + ", 0, " + std::to_string(r * std::cos(a)) + "]\n    rotation: [0, " +
@@ -56,13 +63,13 @@ std::string fight_scene(int enemies) {
     return y;
 }
 
-void BM_FirefightFrame(benchmark::State& state) {
+void run_fight(benchmark::State& state, bool spread) {
     const int enemies = static_cast<int>(state.range(0));
     bench::start_shooter_kit(RB_CONTENT_DIR);
     Sound::load_catalogue(std::string(RB_CONTENT_DIR) + "/sounds.yaml");
     Random::seed(1);
 
-    if (!bench::run_scene(RB_CONTENT_DIR, "Fight", fight_scene(enemies))) {
+    if (!bench::run_scene(RB_CONTENT_DIR, "Fight", fight_scene(enemies, spread))) {
         state.SkipWithError("the fight scene did not build");
         return;
     }
@@ -101,8 +108,15 @@ void BM_FirefightFrame(benchmark::State& state) {
     Physics::reset();
 }
 
+void BM_FirefightFrame(benchmark::State& state) { run_fight(state, false); }
+
+// Enemy logic against the number of enemies: 100 and 1,000 soldiers fighting (chasing,
+// looking, keeping apart, shooting) with the player firing; the whole frame of game logic.
+void BM_EnemyFight(benchmark::State& state) { run_fight(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_FirefightFrame)->Arg(20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EnemyFight)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

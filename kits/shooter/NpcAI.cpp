@@ -34,6 +34,37 @@ std::vector<NpcAI*>& registry() {
     return r;
 }
 
+// Bumped whenever a character joins or leaves the registry.
+uint64_t& registry_revision() {
+    static uint64_t r = 0;
+    return r;
+}
+
+// The registry split by side, in registry order, as it stood at this frame's first look-up:
+// looking for opponents then costs a character the other side only, not the whole crowd
+// (a thousand enemies looking for the player and a companion).
+struct Sides {
+    uint64_t frame = UINT64_MAX;
+    uint64_t revision = UINT64_MAX;
+    std::vector<NpcAI*> enemies, allies;
+
+    const std::vector<NpcAI*>& of(Faction f) {
+        if (frame != Time::frame_count() || revision != registry_revision()) {
+            frame = Time::frame_count();
+            revision = registry_revision();
+            enemies.clear();
+            allies.clear();
+            for (NpcAI* n : registry()) (n->faction == Faction::enemy ? enemies : allies).push_back(n);
+        }
+        return f == Faction::enemy ? enemies : allies;
+    }
+};
+
+Sides& sides() {
+    static Sides s;
+    return s;
+}
+
 // Where every character stood at the start of this frame's first look-up, in cells of
 // personal space, so that keeping apart costs each one its few neighbours and not the crowd.
 // Buckets by a hash of the cell; the buffers are kept from frame to frame.
@@ -117,12 +148,14 @@ const std::vector<NpcAI*>& NpcAI::all() { return registry(); }
 
 void NpcAI::on_enable() {
     registry().push_back(this);
+    ++registry_revision();
     perceive_timer_ = Random::range(0.0f, k_perceive_interval);
 }
 
 void NpcAI::on_disable() {
     auto& r = registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    ++registry_revision();
     moving_ = false;
     leave_cover();
 }
@@ -189,7 +222,8 @@ bool NpcAI::find_opponent(Opponent& out) const {
         found = true;
     };
     if (faction == Faction::enemy && player) consider(*player);
-    for (NpcAI* other : registry())
+    const Faction other_side = faction == Faction::enemy ? Faction::ally : Faction::enemy;
+    for (NpcAI* other : sides().of(other_side))
         if (other != this && other->faction != faction && &other->scene() == &scene()) consider(other->game_object());
     return found;
 }
