@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
               "a second rule for tag \"cctv1\""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-// The shipped content passes, and its shortcuts are warnings of their own category: level 21's
-// pier sits inside the extraction zone that ends the level anyway. The first map has none left.
-TEST(MissionCheckShipped, ShortcutsAreWarnings) {
+// The shipped content passes, and no designed level has a shortcut: each ends only through
+// its objective chain.
+TEST(MissionCheckShipped, DesignedLevelsHaveNoShortcut) {
     Log::set_echo(false);
     Options o;
     o.content_dir = shipped();
@@ -119,14 +119,8 @@ TEST(MissionCheckShipped, ShortcutsAreWarnings) {
     const int rc = run_check_content(o);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("warning: "), std::string::npos);
-    EXPECT_NE(out.find("shortcut: extraction zone /Levels/Level21/Objective21/NextObjective/EndZone ends level 21 beside "
-                       "its mission chain"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("overlaps the mission object /Levels/Level21/Objective21/NextObjective/MissionLevel21/Pier"),
-              std::string::npos);
-    for (int level = 1; level <= 12; ++level)
+    const int designed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 21};
+    for (int level : designed)
         EXPECT_EQ(out.find("ends level " + std::to_string(level) + " "), std::string::npos) << "level " << level << "\n" << out;
 }
 
