@@ -728,9 +728,12 @@ int Desktop::run_script() {
     program_.shutdown();
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
-    char drawn[160];
-    std::snprintf(drawn, sizeof drawn, "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view)",
-                  renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled());
+    char drawn[224];
+    std::snprintf(drawn, sizeof drawn,
+                  "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view; %zu static pieces "
+                  "merged, %zu merged batches in view)",
+                  renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled(),
+                  renderer_.last_merged(), renderer_.last_batches());
     log_info(drawn);
     finish_wav();
     return rc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <imgui.h>
 #include <string>
 
@@ -59,6 +60,11 @@ out vec3 v_tint;   // the face colour of a model (linear); white for the rest
 layout(location = 3) in vec2 a_bone;  // the bone, and how metal the face is
 uniform mat4 u_bones[MAX_BONES];
 out float v_metal;
+#elif MERGED
+// Static pieces merged into one mesh, already in the world: each vertex carries its piece's
+// colour, how much its shape's base darkens it, and how metal the piece is.
+layout(location = 3) in vec2 a_piece;  // darkening, metal
+out float v_metal;
 #endif
 vec3 light_for(vec3 n, float ao) {
     vec3 l = mix(u_ground, u_ambient, n.y * 0.5 + 0.5) * ao;
@@ -75,7 +81,12 @@ void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal * a_normal);
 #endif
+#if MERGED
+    float ao = a_piece.x;
+    v_metal = a_piece.y;
+#else
     float ao = mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), u_local_ao);
+#endif
     v_world = w.xyz;
     v_normal = n;
     v_front = light_for(n, ao);
@@ -100,8 +111,8 @@ uniform vec3 u_eye;
 uniform vec3 u_fog;        // start, end, on
 uniform vec3 u_fog_color;  // linear
 uniform float u_metal;     // 0..1
-#if SKINNED
-in float v_metal;          // per face on a skinned body
+#if SKINNED || MERGED
+in float v_metal;          // per face on a skinned body, per piece on merged ones
 #define METAL v_metal
 #else
 #define METAL u_metal
@@ -349,11 +360,13 @@ Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
 bool Renderer::init() {
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
-    const std::string rigid = "#version 330 core\n#define SKINNED 0\n";
-    const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MAX_BONES " + std::to_string(k_max_bones) + "\n";
+    const std::string rigid = "#version 330 core\n#define SKINNED 0\n#define MERGED 0\n";
+    const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MERGED 0\n#define MAX_BONES " + std::to_string(k_max_bones) + "\n";
     depth_ = build_program("shadow depth", (rigid + k_depth_vs).c_str(), k_depth_fs);
     depth_skinned_ = build_program("shadow depth (skinned)", (skinned + k_depth_vs).c_str(), k_depth_fs);
-    if (!lit_program(0, false) || !sky_ || !text_) return false;
+    if (!lit_program(0, Kind::rigid) || !sky_ || !text_) return false;
+    // RIDGEBACK_MERGE_STATIC=0 draws every static piece on its own (to compare against).
+    if (const char* m = std::getenv("RIDGEBACK_MERGE_STATIC"); m && std::string(m) == "0") merge_.set_enabled(false);
     if (!depth_) shadow_failed_ = true;
     if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
     glGenVertexArrays(1, &empty_vao_);
@@ -382,6 +395,7 @@ void Renderer::shutdown() {
     triangles_.clear();
     effects_.shutdown();
     release_models();
+    release_batches();
     if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
     if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
@@ -405,31 +419,34 @@ void Renderer::shutdown() {
     shadow_size_ = 0;
 }
 
-const Renderer::Lit* Renderer::lit_program(int points, bool skinned) {
+const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
     int shadows = shadow_ok_ ? quality_.shadows : 0;
-    Lit& l = lit_[shadows][quality_.detail][points][skinned ? 1 : 0];
+    const int k = static_cast<int>(kind);
+    Lit& l = lit_[shadows][quality_.detail][points][k];
     if (l.program) return &l;
     if (l.failed) {
         // A variant the driver refuses falls back to fewer lights, then to the plainest.
-        if (points) return lit_program(0, skinned);
-        Lit& plain = lit_[0][0][0][skinned ? 1 : 0];
+        if (points) return lit_program(0, kind);
+        Lit& plain = lit_[0][0][0][k];
         if (&l == &plain) return nullptr;
         return plain.program ? &plain : nullptr;
     }
     // Built when first needed: most scenes use one or two of the variants.
     std::string head = "#version 330 core\n#define POINT_LIGHTS " + std::to_string(points) + "\n#define SHADOWS " +
                        std::to_string(shadows) + "\n#define DETAIL " + std::to_string(quality_.detail) +
-                       "\n#define SKINNED " + (skinned ? "1" : "0") + "\n#define MAX_BONES " +
+                       "\n#define SKINNED " + (kind == Kind::skinned ? "1" : "0") + "\n#define MERGED " +
+                       (kind == Kind::merged ? "1" : "0") + "\n#define MAX_BONES " +
                        std::to_string(k_max_bones) + "\n";
     std::string name = "lit (" + std::to_string(points) + " point lights, shadows " + std::to_string(shadows) +
-                       ", detail " + std::to_string(quality_.detail) + (skinned ? ", skinned" : "") + ")";
+                       ", detail " + std::to_string(quality_.detail) +
+                       (kind == Kind::skinned ? ", skinned" : kind == Kind::merged ? ", merged" : "") + ")";
     l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + k_lit_fs).c_str());
     if (!l.program) {
         l.failed = true;
-        return lit_program(points, skinned);
+        return lit_program(points, kind);
     }
     l.points = points;
-    l.skinned = skinned;
+    l.kind = kind;
     l.u_bones = loc(l.program, "u_bones");
     l.u_model = loc(l.program, "u_model");
     l.u_normal = loc(l.program, "u_normal");
@@ -660,6 +677,7 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         // Objects of another scene never come back: drop their triangle meshes.
         for (auto& [k, t] : triangles_) release(t.mesh);
         triangles_.clear();
+        release_batches();
         cached_scene_ = scene;
     }
     render_ = scene ? scene->render : RenderSettings{};
@@ -714,9 +732,10 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
     };
     const bool shadows = quality_.shadows > 0;
     bone_mats_.clear();
+    merge_.begin();
     scene->for_each_object([&](GameObject& o) {
-        if (!o.mesh || !o.mesh->visible || o.mesh->shape == MeshShape::none || o.mesh->color.a <= 0.0f) return;
-        if (!o.active_in_hierarchy()) return;
+        if (!drawn_mesh(o)) return;
+        if (merge_.take(o)) return;  // drawn by its batch below
         const GpuMesh* m = mesh_for(o);
         if (!m) return;
         const Transform& t = o.transform();
@@ -741,6 +760,7 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
             // A skinned body: its bones' places this frame; a bone it lacks stays at rest.
             item.first_bone = static_cast<uint32_t>(bone_mats_.size());
             item.bone_count = static_cast<uint8_t>(k_max_bones);
+            item.kind = Kind::skinned;
             item.radius = std::max(item.radius, 2.0f);
             const auto& poses = o.mesh->bones;
             for (int b = 0; b < k_max_bones; ++b)
@@ -750,6 +770,29 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         }
         (blended ? blended_ : opaque_).push_back(item);
     });
+    merge_.end();
+    upload_batches();
+    batches_drawn_ = 0;
+    static const float k_identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (size_t b = 0; b < batch_meshes_.size(); ++b) {
+        const StaticMerge::Batch& batch = merge_.batches()[b];
+        const GpuMesh& m = batch_meshes_[b];
+        if (!m.count) continue;
+        float dist = distance(batch.centre, eye);
+        bool seen = in_view(batch.centre, batch.radius, dist);
+        if (!seen) {
+            ++culled_;
+            if (!shadows) continue;
+        } else {
+            ++batches_drawn_;
+        }
+        DrawItem item{&m,   Mat4{}, {}, {1, 1, 1, 1}, batch.two_sided, dist, batch.radius, batch.centre,
+                      seen, 0.0f,   0.0f, 0, {}};
+        std::copy(k_identity3, k_identity3 + 9, item.normal);
+        item.kind = Kind::merged;
+        if (seen) pick_points(item, batch.centre, {batch.radius, batch.radius, batch.radius}, false);
+        opaque_.push_back(item);
+    }
     // Evict triangle meshes whose objects have gone.
     for (auto it = triangles_.begin(); it != triangles_.end();) {
         if (it->second.used + 120 < frame_) {
@@ -933,9 +976,9 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
         const Lit* lit = nullptr;
         for (const DrawItem& d : items) {
             if (!d.in_view) continue;
-            bool skinned = d.bone_count > 0;
-            if (!lit || lit->points != d.point_count || lit->skinned != skinned) {
-                const Lit* want = lit_program(d.point_count, skinned);
+            bool skinned = d.kind == Kind::skinned;
+            if (!lit || lit->points != d.point_count || lit->kind != d.kind) {
+                const Lit* want = lit_program(d.point_count, d.kind);
                 if (!want) continue;
                 if (want != lit) use_lit(*want, view_proj, eye);
                 lit = want;
@@ -971,7 +1014,7 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
     // Grouping by program and mesh saves switches; the order of opaque draws does not matter.
     std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.point_count != b.point_count) return a.point_count < b.point_count;
-        if ((a.bone_count > 0) != (b.bone_count > 0)) return a.bone_count < b.bone_count;
+        if (a.kind != b.kind) return a.kind < b.kind;
         return a.mesh < b.mesh;
     });
     glDisable(GL_BLEND);

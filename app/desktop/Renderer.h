@@ -15,6 +15,7 @@
 
 #include "app/desktop/Effects.h"
 #include "app/desktop/Gl.h"
+#include "app/desktop/RendererStatic.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/GraphicsPreset.h"
 
@@ -49,6 +50,9 @@ public:
     // Meshes of the last frame left out as outside the view or beyond the draw distance.
     size_t last_culled() const { return culled_; }
     size_t last_triangles() const { return triangles_drawn_; }
+    // Static pieces drawn inside merged batches last frame, and the batches drawn for them.
+    size_t last_merged() const { return merge_.merged(); }
+    size_t last_batches() const { return batches_drawn_; }
     // The preset the last frame was drawn at.
     GraphicsPreset last_preset() const { return preset_; }
     // The 3D view's size in pixels last frame (smaller than the window's at the lower presets).
@@ -69,6 +73,9 @@ private:
     };
     static constexpr int k_max_points = 4;  // point lights on one object
     static constexpr int k_max_bones = 16;  // on one skinned model
+    // What a mesh's vertices carry: its own space (rigid), bones (skinned), or already the
+    // world with each piece's colour and look (merged static pieces).
+    enum class Kind : uint8_t { rigid, skinned, merged };
     struct DrawItem {
         const GpuMesh* mesh;
         Mat4 model;
@@ -85,6 +92,7 @@ private:
         uint16_t points[k_max_points];  // into points_, the ones the object is deepest in
         uint32_t first_bone = 0;  // skinned: its bones' matrices in bone_mats_
         uint8_t bone_count = 0;   // 0: a rigid mesh
+        Kind kind = Kind::rigid;
     };
     // What a preset turns on, and the lit program for each combination, built on first use.
     struct Quality {
@@ -99,7 +107,7 @@ private:
     struct Lit {
         GLuint program = 0;
         int points = 0;
-        bool skinned = false;
+        Kind kind = Kind::rigid;
         bool failed = false;
         GLint u_bones = -1;
         GLint u_model = -1, u_normal = -1, u_color = -1, u_two = -1, u_point = -1, u_point_color = -1;
@@ -120,7 +128,7 @@ private:
     const GpuMesh* model_mesh(const ModelMesh& m);
     void release_models();
     void gather_lights(const Scene& scene);
-    const Lit* lit_program(int points, bool skinned);
+    const Lit* lit_program(int points, Kind kind);
     bool ensure_shadow_map(int size);
     // The offscreen target the 3D view is drawn into when the preset draws it smaller.
     bool ensure_view_target(int w, int h);
@@ -134,8 +142,8 @@ private:
     // `linear`: the program works in linear light (the lit meshes), not in sRGB.
     void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye, bool linear);
 
-    // [shadows][detail][points][skinned]
-    Lit lit_[3][2][k_max_points + 1][2];
+    // [shadows][detail][points][kind]
+    Lit lit_[3][2][k_max_points + 1][3];
     Quality quality_;
     GraphicsPreset preset_ = GraphicsPreset::medium;
     GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0;
@@ -181,6 +189,12 @@ private:
     size_t draw_calls_ = 0;
     size_t triangles_drawn_ = 0;
     size_t culled_ = 0;
+    // Static scenery merged per ground cell (RendererStatic.h), and each batch's upload.
+    StaticMerge merge_;
+    std::vector<GpuMesh> batch_meshes_;
+    size_t batches_drawn_ = 0;
+    void upload_batches();
+    void release_batches();
 };
 
 }  // namespace rb::desktop

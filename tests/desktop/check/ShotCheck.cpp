@@ -1,12 +1,15 @@
 // Checks the desktop smoke test's screenshots of the Sandbox fixture scene at 1280x720:
 //   ShotCheck IDLE.png CLICKED.png
 //   ShotCheck --like A.png B.png   (the same picture drawn at two 3D view sizes)
+//   ShotCheck --same A.png B.png   (the same picture drawn two ways: merged or piece by piece)
 // IDLE: rendered (not blank), the RunButton's colour fills its rect (canvas centre, 260x64)
 // and stops at its edges, DoneText hidden. CLICKED (RunButton clicked, 2 s later): the
 // green DoneText shows in its rect. --like: both are 1280x720 and the mean colour of each of
 // 4x4 cells of A is within 24 of B's, so a smaller 3D view still covers the whole window, and
 // A's RunButton keeps its sharp edges (the UI is drawn over the stretched view at full size).
-// Exit 0 when every check holds; each failure is printed.
+// --same: the same size, and no pixel differs by more than 3 in any channel except at most
+// 1 in 2,000 of them (edges the rasteriser may round the other way), none of those by more
+// than 64. Exit 0 when every check holds; each failure is printed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -101,9 +104,37 @@ int compare_cells(const Shot& a, const Shot& b) {
     return 0;
 }
 
+int compare_pixels(const Shot& a, const Shot& b) {
+    check(a.w == b.w && a.h == b.h && a.w > 0, "the screenshots are not of one size");
+    if (failures) return 1;
+    long off = 0;
+    int worst = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x) {
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(a.at(x, y)[c] - b.at(x, y)[c]));
+            worst = std::max(worst, d);
+            off += d > 3;
+        }
+    const long allowed = static_cast<long>(a.w) * a.h / 2000;
+    check(off <= allowed, std::to_string(off) + " pixels differ by more than 3 (at most " + std::to_string(allowed) + ")");
+    check(worst <= 64, "a pixel differs by " + std::to_string(worst));
+    if (failures) return 1;
+    std::printf("screenshots the same: %ld pixels differ by more than 3, the largest difference %d\n", off, worst);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--same") {
+        Shot a, b;
+        if (!a.load(argv[2]) || !b.load(argv[3])) {
+            std::printf("FAIL: cannot read the screenshots\n");
+            return 1;
+        }
+        return compare_pixels(a, b);
+    }
     if (argc == 4 && std::string(argv[1]) == "--like") {
         Shot a, b;
         if (!a.load(argv[2]) || !b.load(argv[3])) {

@@ -1,0 +1,298 @@
+#include "app/desktop/RendererStatic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/desktop/Primitives.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Animation.h"
+#include "engine/scene/Animator.h"
+
+namespace rb::desktop {
+
+float metal_of(const Color& c);  // Renderer.cpp
+
+void model_vertices(const ModelMesh& m, std::vector<float>& v, std::vector<uint32_t>& idx) {
+    const bool skinned = !m.bones.empty();
+    const size_t width = skinned ? 11 : 9;
+    struct Key {
+        float f[11];
+        bool operator==(const Key& o) const { return std::memcmp(f, o.f, sizeof f) == 0; }
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            uint32_t b[11];
+            std::memcpy(b, k.f, sizeof b);
+            size_t h = 1469598103934665603ull;
+            for (uint32_t x : b) h = (h ^ x) * 1099511628211ull;
+            return h;
+        }
+    };
+    std::unordered_map<Key, uint32_t, Hash> seen;
+    v.clear();
+    idx.clear();
+    v.reserve(m.corners.size() * width);
+    idx.reserve(m.corners.size());
+    for (size_t t = 0; t < m.triangle_count() && t * 3 + 2 < m.corners.size(); ++t) {
+        const Vec3 &a = m.corners[t * 3], &b = m.corners[t * 3 + 1], &d = m.corners[t * 3 + 2];
+        Vec3 n = -cross(b - a, d - a);  // the side the corners run counter-clockwise for
+        if (n.length_sq() < 1e-20f) continue;
+        n = n.normalized();
+        const Color& col = m.colors[t];
+        float bone = skinned && t < m.bones.size() ? static_cast<float>(m.bones[t]) : 0.0f;
+        float metal = skinned ? metal_of(col) : 0.0f;
+        for (const Vec3* p : {&a, &b, &d}) {
+            Key k{{p->x, p->y, p->z, n.x, n.y, n.z, col.r, col.g, col.b, bone, metal}};
+            auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(v.size() / width));
+            if (fresh) v.insert(v.end(), std::begin(k.f), std::begin(k.f) + static_cast<std::ptrdiff_t>(width));
+            idx.push_back(it->second);
+        }
+    }
+}
+
+namespace {
+
+float radius_of(const std::vector<float>& v, size_t stride) {
+    float r = 0;
+    for (size_t k = 0; k + 2 < v.size(); k += stride) r = std::max(r, Vec3{v[k], v[k + 1], v[k + 2]}.length());
+    return r;
+}
+
+uint64_t key_of(const Vec3& p, bool two_sided) {
+    auto cell = [](float c) { return static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::floor(c / StaticMerge::k_cell)))); };
+    return (cell(p.x) << 33) | (cell(p.z) << 1) | (two_sided ? 1u : 0u);
+}
+
+// Anything that moves the piece on its own: a body physics moves, or an animation.
+bool moved_by_something(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        for (const auto& c : p->components()) {
+            const Component* k = c.get();
+            if (dynamic_cast<const Rigidbody*>(k) || dynamic_cast<const Animator*>(k) ||
+                dynamic_cast<const AnimatorPose*>(k) || dynamic_cast<const Animation*>(k))
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void StaticMerge::clear() {
+    slots_.clear();
+    batches_.clear();
+    members_.clear();
+    dirty_.clear();
+    by_key_.clear();
+    models_.clear();
+    merged_ = 0;
+}
+
+void StaticMerge::begin() {
+    ++frame_;
+    merged_ = 0;
+}
+
+StaticMerge::Seen StaticMerge::seen_of(const GameObject& o) {
+    const MeshData& md = *o.mesh;
+    Seen s;
+    s.stamp = o.transform().pose_stamp();
+    s.color = md.color;
+    s.shape = md.shape;
+    if (md.shape == MeshShape::triangles) {
+        s.data = md.vertices.data();
+        s.size = md.vertices.size();
+    } else if (md.shape == MeshShape::model && md.model) {
+        s.data = md.model.get();
+        s.size = md.model->corners.size();
+    }
+    return s;
+}
+
+const StaticMerge::Cpu* StaticMerge::geometry(const GameObject& o) {
+    const MeshData& md = *o.mesh;
+    if (md.shape == MeshShape::model) {
+        if (!md.model) return nullptr;
+        Cpu& c = models_[md.model.get()];
+        if (c.data != md.model->corners.data() || c.size != md.model->corners.size() || c.vertices.empty()) {
+            model_vertices(*md.model, c.vertices, c.indices);
+            c.stride = md.model->bones.empty() ? 9 : 11;
+            c.radius = radius_of(c.vertices, c.stride);
+            c.data = md.model->corners.data();
+            c.size = md.model->corners.size();
+        }
+        return c.vertices.empty() ? nullptr : &c;
+    }
+    if (md.shape == MeshShape::triangles) {
+        Geometry g = build_triangles(md.vertices);
+        scratch_.vertices = std::move(g.vertices);
+        scratch_.indices = std::move(g.indices);
+        scratch_.stride = 6;
+        scratch_.radius = radius_of(scratch_.vertices, 6);
+        return scratch_.indices.empty() ? nullptr : &scratch_;
+    }
+    int k = static_cast<int>(md.shape);
+    if (k < 0 || k >= 8) return nullptr;
+    Cpu& c = primitives_[k];
+    if (c.vertices.empty()) {
+        Geometry g = build_primitive(md.shape);
+        c.vertices = std::move(g.vertices);
+        c.indices = std::move(g.indices);
+        c.stride = 6;
+        c.radius = radius_of(c.vertices, 6);
+    }
+    return c.indices.empty() ? nullptr : &c;
+}
+
+bool StaticMerge::may_merge(const GameObject& o, const Cpu& g) const {
+    const MeshData& md = *o.mesh;
+    if (md.color.a < 0.999f || (g.stride != 6 && g.stride != 9)) return false;  // see-through, skinned
+    Vec3 s = o.transform().lossy_scale();
+    if (g.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) > k_max_radius) return false;
+    return !moved_by_something(o);
+}
+
+bool StaticMerge::take(const GameObject& o) {
+    if (!enabled_ || !o.mesh) return false;
+    const Id id = o.id();
+    if (slots_.size() <= id.index) slots_.resize(id.index + 1);
+    Slot& s = slots_[id.index];
+    Seen now = seen_of(o);
+    if (s.gen != id.gen) {
+        s = Slot{};
+        s.gen = id.gen;
+        s.frame = frame_;
+        s.seen = now;
+        s.object = &o;
+        return false;
+    }
+    const bool steady = s.frame + 1 == frame_ && s.seen == now;
+    s.object = &o;
+    switch (s.state) {
+        case State::never:
+            s.frame = frame_;
+            return false;
+        case State::member:
+            if (steady) {
+                s.frame = frame_;
+                ++merged_;
+                return true;
+            }
+            leave(s);
+            s.frame = frame_;
+            return false;
+        case State::pending:
+            break;
+    }
+    s.frame = frame_;
+    if (!steady) {
+        s.seen = now;
+        return false;
+    }
+    const Cpu* g = geometry(o);
+    if (!g || !may_merge(o, *g)) {
+        s.state = State::never;
+        return false;
+    }
+    const bool two_sided = o.mesh->shape == MeshShape::triangles;
+    uint64_t key = key_of(o.transform().position(), two_sided);
+    auto [it, fresh] = by_key_.emplace(key, static_cast<uint32_t>(batches_.size()));
+    if (fresh) {
+        batches_.emplace_back();
+        batches_.back().two_sided = two_sided;
+        members_.emplace_back();
+        dirty_.push_back(0);
+    }
+    s.state = State::member;
+    s.batch = it->second;
+    members_[s.batch].push_back({id});
+    dirty_[s.batch] = 1;
+    ++merged_;
+    return true;
+}
+
+void StaticMerge::leave(Slot& s) {
+    // Once it has changed it stays on its own: scenery that moves or is switched once tends to
+    // again, and rebuilding a batch every time would cost more than its draw.
+    s.state = State::never;
+    dirty_[s.batch] = 1;
+}
+
+void StaticMerge::end() {
+    for (uint32_t b = 0; b < members_.size(); ++b) {
+        auto& list = members_[b];
+        size_t before = list.size();
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Member& m) {
+                                      if (m.id.index >= slots_.size()) return true;
+                                      Slot& s = slots_[m.id.index];
+                                      if (s.gen != m.id.gen) return true;  // destroyed, its place reused
+                                      if (s.state != State::member || s.batch != b) return true;
+                                      if (s.frame != frame_) {  // switched off, hidden or destroyed
+                                          s.state = State::never;
+                                          return true;
+                                      }
+                                      return false;
+                                  }),
+                   list.end());
+        if (list.size() != before) dirty_[b] = 1;
+        if (dirty_[b]) rebuild(b);
+    }
+}
+
+void StaticMerge::rebuild(uint32_t b) {
+    dirty_[b] = 0;
+    Batch& batch = batches_[b];
+    batch.vertices.clear();
+    batch.indices.clear();
+    batch.changed = true;
+    batch.members = members_[b].size();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const Member& m : members_[b]) {
+        const GameObject& o = *slots_[m.id.index].object;
+        const Cpu* g = geometry(o);
+        if (!g) continue;
+        const Transform& t = o.transform();
+        const Vec3 p = t.position(), sc = t.lossy_scale();
+        const Quat r = t.rotation();
+        const Color tint = o.mesh->color;
+        const float metal = metal_of(tint);
+        // Unit shapes darken toward their base; content triangles do not (as drawn on their own).
+        const bool base_ao = o.mesh->shape != MeshShape::triangles;
+        auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1.0f / v : 0.0f; };
+        const Vec3 is{inv(sc.x), inv(sc.y), inv(sc.z)};
+        const uint32_t first = static_cast<uint32_t>(batch.vertices.size() / k_stride);
+        for (size_t k = 0; k + g->stride <= g->vertices.size(); k += g->stride) {
+            const float* f = &g->vertices[k];
+            Vec3 w = p + r * Vec3{f[0] * sc.x, f[1] * sc.y, f[2] * sc.z};
+            Vec3 n = r * Vec3{f[3] * is.x, f[4] * is.y, f[5] * is.z};
+            float len = n.length();
+            n = len > 0 ? n * (1.0f / len) : Vec3{0, 1, 0};
+            float cr = 1, cg = 1, cb = 1;
+            if (g->stride >= 9) {
+                cr = f[6];
+                cg = f[7];
+                cb = f[8];
+            }
+            float ao = 1;
+            if (base_ao) {
+                float e = std::clamp((f[1] + 0.5f) / 0.8f, 0.0f, 1.0f);
+                ao = 0.5f + 0.5f * (e * e * (3 - 2 * e));
+            }
+            const float out[k_stride] = {w.x, w.y, w.z, n.x, n.y, n.z, cr * tint.r, cg * tint.g, cb * tint.b, ao, metal};
+            batch.vertices.insert(batch.vertices.end(), out, out + k_stride);
+            lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+            hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+        }
+        for (uint32_t i : g->indices) batch.indices.push_back(first + i);
+    }
+    if (batch.indices.empty()) {
+        batch.centre = {};
+        batch.radius = 0;
+        return;
+    }
+    batch.centre = (lo + hi) * 0.5f;
+    batch.radius = (hi - lo).length() * 0.5f;
+}
+
+}  // namespace rb::desktop

@@ -1,0 +1,225 @@
+// Static scenery merged per ground cell: what is merged, what is baked into each vertex, and how
+// the batches follow a scene that changes (pieces switched off, hidden, moved, recoloured,
+// destroyed) so that what is drawn is always what the scene shows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/desktop/Primitives.h"
+#include "app/desktop/RendererStatic.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+#include "engine/scene/Animation.h"
+
+namespace rb::desktop {
+namespace {
+
+constexpr size_t S = StaticMerge::k_stride;
+
+GameObject& piece(Scene& s, const std::string& name, MeshShape shape, Vec3 at, Color c = {0.6f, 0.4f, 0.2f, 1},
+                  GameObject* parent = nullptr) {
+    GameObject& o = s.create_object(name, parent);
+    o.mesh = MeshData{};
+    o.mesh->shape = shape;
+    o.mesh->color = c;
+    o.transform().set_position(at);
+    return o;
+}
+
+// One frame as the renderer runs it; returns the objects left to draw on their own.
+std::vector<std::string> frame(Scene& s, StaticMerge& m) {
+    std::vector<std::string> own;
+    m.begin();
+    s.for_each_object([&](GameObject& o) {
+        if (drawn_mesh(o) && !m.take(o)) own.push_back(o.name());
+    });
+    m.end();
+    return own;
+}
+
+size_t vertices(const StaticMerge& m) {
+    size_t n = 0;
+    for (const auto& b : m.batches()) n += b.vertices.size() / S;
+    return n;
+}
+
+const size_t k_box = build_primitive(MeshShape::box).vertex_count();
+
+TEST(StaticMerge, SteadyPiecesAreMergedPerCellAndSidednessAfterOneFrame) {
+    Scene s("Yard");
+    piece(s, "A", MeshShape::box, {1, 0.5f, 1});
+    piece(s, "B", MeshShape::box, {5, 0.5f, 3}, {0.3f, 0.3f, 0.3f, 1});
+    piece(s, "C", MeshShape::sphere, {9, 0.5f, 2});
+    piece(s, "Far", MeshShape::box, {100, 0.5f, 1});  // another cell
+    GameObject& tri = piece(s, "Tri", MeshShape::triangles, {2, 0, 2});
+    tri.mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    StaticMerge m;
+
+    EXPECT_EQ(frame(s, m).size(), 5u) << "nothing is merged on the frame it first appears";
+    EXPECT_TRUE(frame(s, m).empty()) << "steady for a frame: all merged";
+    EXPECT_EQ(m.merged(), 5u);
+    ASSERT_EQ(m.batches().size(), 3u) << "cell (0,0) one-sided, cell (0,0) two-sided, the far cell";
+    int two = 0;
+    for (const auto& b : m.batches()) two += b.two_sided;
+    EXPECT_EQ(two, 1);
+    EXPECT_EQ(vertices(m), 3 * k_box + build_primitive(MeshShape::sphere).vertex_count() + 3);
+    for (const auto& b : m.batches()) {
+        ASSERT_FALSE(b.indices.empty());
+        for (uint32_t i : b.indices) ASSERT_LT(i, b.vertices.size() / S);
+        // Every vertex inside the batch's sphere (it is culled by it).
+        for (size_t k = 0; k < b.vertices.size(); k += S)
+            EXPECT_LE(distance(Vec3{b.vertices[k], b.vertices[k + 1], b.vertices[k + 2]}, b.centre), b.radius + 1e-4f);
+    }
+    EXPECT_TRUE(frame(s, m).empty()) << "and they stay merged while nothing changes";
+}
+
+TEST(StaticMerge, EachVertexCarriesTheWorldPlaceNormalColourBaseDarkeningAndMetal) {
+    Scene s("Yard");
+    GameObject& grey = piece(s, "Grey", MeshShape::box, {3, 2, 4}, {0.5f, 0.5f, 0.5f, 1});
+    grey.transform().set_rotation(Quat::euler({0, 90, 0}));
+    grey.transform().set_local_scale({2, 4, 1});
+    // A model: its faces' own colours under the object's tint.
+    auto model = std::make_shared<ModelMesh>();
+    model->corners = {{0, -0.5f, 0}, {0, 0.3f, 1}, {1, -0.5f, 0}};
+    model->colors = {{0.5f, 1, 0.25f, 1}};
+    GameObject& m1 = piece(s, "Model", MeshShape::model, {6, 0, 6}, {0.8f, 0.6f, 1, 1});
+    m1.mesh->model = model;
+    StaticMerge m;
+    frame(s, m);
+    ASSERT_TRUE(frame(s, m).empty());
+
+    const Geometry box = build_primitive(MeshShape::box);
+    bool seen_box = false, seen_model = false;
+    for (const auto& b : m.batches())
+        for (size_t k = 0; k < b.vertices.size(); k += S) {
+            const float* v = &b.vertices[k];
+            if (v[6] == 0.5f && v[7] == 0.5f && v[8] == 0.5f) {
+                // A grey box corner: find the local corner it came from.
+                seen_box = true;
+                bool matched = false;
+                for (size_t j = 0; j < box.vertices.size(); j += 6) {
+                    Vec3 local{box.vertices[j], box.vertices[j + 1], box.vertices[j + 2]};
+                    Vec3 w = grey.transform().transform_point(local);
+                    Vec3 n = (grey.transform().rotation() * Vec3{box.vertices[j + 3], box.vertices[j + 4], box.vertices[j + 5]});
+                    if (distance(w, {v[0], v[1], v[2]}) < 1e-4f && distance(n, {v[3], v[4], v[5]}) < 1e-4f) {
+                        matched = true;
+                        // The base of a unit shape is darkened by half, its top not at all.
+                        EXPECT_FLOAT_EQ(v[9], local.y < 0 ? 0.5f : 1.0f);
+                    }
+                }
+                EXPECT_TRUE(matched) << "a merged vertex that is no corner of the box in the world";
+                EXPECT_FLOAT_EQ(v[10], 1.0f) << "neutral grey reads as metal";
+            } else {
+                seen_model = true;
+                EXPECT_FLOAT_EQ(v[6], 0.5f * 0.8f);
+                EXPECT_FLOAT_EQ(v[7], 1.0f * 0.6f);
+                EXPECT_FLOAT_EQ(v[8], 0.25f * 1.0f);
+                EXPECT_FLOAT_EQ(v[10], 0.0f);
+                EXPECT_GE(v[9], 0.5f);
+                EXPECT_LE(v[9], 1.0f);
+            }
+        }
+    EXPECT_TRUE(seen_box);
+    EXPECT_TRUE(seen_model);
+}
+
+TEST(StaticMerge, WhatMovesSeesThroughOrIsTooLargeStaysItsOwnDraw) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, GameObject&)> make;
+    };
+    const Case cases[] = {
+        {"see-through", [](Scene&, GameObject& o) { o.mesh->color.a = 0.5f; }},
+        {"rigid body on its parent",
+         [](Scene& s, GameObject& o) {
+             GameObject& crate = s.create_object("Crate");
+             crate.add_component<Rigidbody>();
+             o.set_parent(&crate);
+         }},
+        {"an animation", [](Scene&, GameObject& o) { o.add_component<Animation>(); }},
+        {"ground-sized", [](Scene&, GameObject& o) { o.transform().set_local_scale({200, 1, 200}); }},
+        {"moved every frame", [](Scene&, GameObject&) {}},
+    };
+    for (const Case& c : cases) {
+        Scene s("Yard");
+        GameObject& o = piece(s, "Piece", MeshShape::box, {0, 0.5f, 0});
+        c.make(s, o);
+        StaticMerge m;
+        for (int f = 0; f < 4; ++f) {
+            if (std::string(c.name) == "moved every frame") o.transform().set_position({static_cast<float>(f), 0.5f, 0});
+            EXPECT_EQ(frame(s, m), std::vector<std::string>{"Piece"}) << c.name << ", frame " << f;
+        }
+        EXPECT_EQ(vertices(m), 0u) << c.name;
+    }
+    // A skinned body is never merged either.
+    Scene s("Yard");
+    auto body = std::make_shared<ModelMesh>();
+    body->corners = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    body->colors = {{1, 1, 1, 1}};
+    body->bones = {0};
+    piece(s, "Soldier", MeshShape::model, {0, 0, 0}).mesh->model = body;
+    StaticMerge m;
+    frame(s, m);
+    EXPECT_EQ(frame(s, m), std::vector<std::string>{"Soldier"});
+}
+
+TEST(StaticMerge, APieceSwitchedHiddenMovedRecolouredOrDestroyedLeavesItsBatchForGood) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, GameObject&)> change, undo;
+        bool drawn_after;  // still drawn (on its own) after the change
+    };
+    const Case cases[] = {
+        {"switched off", [](Scene&, GameObject& o) { o.set_active(false); }, [](Scene&, GameObject& o) { o.set_active(true); },
+         false},
+        {"parent switched off", [](Scene&, GameObject& o) { o.parent()->set_active(false); },
+         [](Scene&, GameObject& o) { o.parent()->set_active(true); }, false},
+        {"hidden", [](Scene&, GameObject& o) { o.mesh->visible = false; }, [](Scene&, GameObject& o) { o.mesh->visible = true; },
+         false},
+        {"moved", [](Scene&, GameObject& o) { o.transform().set_position({2, 3, 2}); }, nullptr, true},
+        {"parent moved", [](Scene&, GameObject& o) { o.parent()->transform().set_position({0, 1, 0}); }, nullptr, true},
+        {"recoloured", [](Scene&, GameObject& o) { o.mesh->color = {1, 0, 0, 1}; }, nullptr, true},
+        {"another mesh", [](Scene&, GameObject& o) { o.mesh->shape = MeshShape::cylinder; }, nullptr, true},
+        {"destroyed", [](Scene& s, GameObject& o) { s.destroy(o); s.flush_destroys(); }, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        Scene s("Yard");
+        GameObject& group = s.create_object("Group");
+        piece(s, "Keep", MeshShape::box, {1, 0.5f, 1}, {0.6f, 0.4f, 0.2f, 1}, &group);
+        GameObject& o = piece(s, "Switch", MeshShape::box, {3, 0.5f, 1}, {0.6f, 0.4f, 0.2f, 1}, &group);
+        StaticMerge m;
+        frame(s, m);
+        ASSERT_TRUE(frame(s, m).empty()) << c.name;
+        ASSERT_EQ(vertices(m), 2 * k_box) << c.name;
+
+        c.change(s, o);
+        std::vector<std::string> own = frame(s, m);
+        bool keep_merged = std::string(c.name).find("parent") == std::string::npos;
+        EXPECT_EQ(vertices(m), keep_merged ? k_box : 0u) << c.name << ": its batch rebuilt without it";
+        if (keep_merged) {
+            EXPECT_EQ(own, c.drawn_after ? std::vector<std::string>{"Switch"} : std::vector<std::string>{}) << c.name;
+        }
+        if (c.undo) {
+            c.undo(s, o);
+            const std::vector<std::string> again =
+                keep_merged ? std::vector<std::string>{"Switch"} : std::vector<std::string>{"Keep", "Switch"};
+            EXPECT_EQ(frame(s, m), again) << c.name << ": shown again, drawn on its own";
+        }
+        for (int f = 0; f < 3; ++f) frame(s, m);
+        EXPECT_EQ(vertices(m), keep_merged ? k_box : 0u) << c.name << ": never merged again";
+    }
+}
+
+TEST(StaticMerge, SwitchedOffDoesNothing) {
+    Scene s("Yard");
+    piece(s, "A", MeshShape::box, {1, 0.5f, 1});
+    StaticMerge m;
+    m.set_enabled(false);
+    frame(s, m);
+    EXPECT_EQ(frame(s, m), std::vector<std::string>{"A"});
+    EXPECT_TRUE(m.batches().empty());
+}
+
+}  // namespace
+}  // namespace rb::desktop

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Static scenery merged into batches looks exactly as when every piece is drawn on its own: the
+# Yard fixture (boxes, round shapes, models, a two-sided ramp, sun shadows) at medium and low,
+# merged and with RIDGEBACK_MERGE_STATIC=0, pixel for pixel; merged it takes far fewer draw
+# calls. Then the red sign is switched off as a mission rule would: merged, it is gone from the
+# picture as it is piece by piece.
+# usage: merge_static.sh RIDGEBACK SHOT_CHECK FIXTURE_DIR CONTENT_DIR WORK_DIR   (exit 77: skipped)
+# (the fixture takes the game's models, palette, rig and sound catalogue from CONTENT_DIR)
+set -euo pipefail
+ridgeback=$1 check=$2 fixture=$3 content=$4 work=$5
+
+source "$(dirname "$0")/virtual_display.sh"
+rm -rf "$work"
+mkdir -p "$work/content"
+cp -r "$fixture"/. "$work/content/"
+cp -r "$content/models" "$content/palette.yaml" "$content/rig.yaml" "$content/sounds.yaml" "$work/content/"
+fail() { echo "FAIL: $*"; exit 1; }
+cat >"$work/yard.scn" <<'SCN'
+load Yard
+frames 30
+screenshot SHOTS-before.png
+call Toggler.Hide
+frames 5
+screenshot SHOTS-after.png
+SCN
+
+calls() { sed -n 's/.*the last frame drew [0-9]* triangles in \([0-9]*\) draw calls.*/\1/p' "$1"; }
+for preset in medium low; do
+    for merge in 1 0; do
+        sed "s#SHOTS#$work/$preset-$merge#" "$work/yard.scn" >"$work/$preset-$merge.scn"
+        RIDGEBACK_MERGE_STATIC=$merge xvfb-run -a -s "-screen 0 1280x720x24" "$ridgeback" --content "$work/content" \
+            --data-dir "$work/data-$preset-$merge" --size 1280x720 --graphics "$preset" \
+            --script "$work/$preset-$merge.scn" >"$work/$preset-$merge.log" 2>&1 || { cat "$work/$preset-$merge.log"; fail "run $preset $merge"; }
+        grep -q "screenshot written to $work/$preset-$merge-after.png" "$work/$preset-$merge.log" || fail "no screenshot at $preset"
+    done
+    grep -q " 0 static pieces merged" "$work/$preset-0.log" || fail "RIDGEBACK_MERGE_STATIC=0 still merged"
+    grep -Eq " [1-9][0-9] static pieces merged" "$work/$preset-1.log" || fail "the yard's pieces were not merged at $preset"
+    merged=$(calls "$work/$preset-1.log") own=$(calls "$work/$preset-0.log")
+    echo "$preset: $merged draw calls merged, $own piece by piece"
+    [ "$merged" -gt 0 ] && [ $((merged * 4)) -le "$own" ] || fail "merged draws $merged, not a quarter of $own at $preset"
+    for when in before after; do
+        "$check" --same "$work/$preset-1-$when.png" "$work/$preset-0-$when.png" || fail "merged differs at $preset, $when"
+    done
+    if "$check" --same "$work/$preset-1-before.png" "$work/$preset-1-after.png" >/dev/null; then
+        fail "the sign switched off is still drawn (merged, $preset)"
+    fi
+done
+echo "merged static ok"
