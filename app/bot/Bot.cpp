@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "game/data/LevelScenes.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/Encounters.h"
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/Shooter.h"
@@ -226,8 +227,9 @@ void Bot::start_attempt() {
     nav_->forget();
     kills_before_ = cur_.kills;
     cur_.steps = 0;
+    zones_done_ = 0;
     boxes_.clear();
-    enemy_hp_.clear();
+    foes_.clear();
     progress_time_ = Time::unscaled_time();
     progress_pos_ = {};
     last_hp_ = -1;
@@ -356,15 +358,18 @@ void Bot::level(Scene& sc) {
         progress_pos_ = pl->game_object().transform().position();
     }
     // What the player's screen shows: health, the kill count, the gun's rounds.
-    if (pl->hit_points < last_hp_) cur_.damage += last_hp_ - pl->hit_points;
+    hurt_ = std::max(0.0f, last_hp_ - pl->hit_points);
+    cur_.damage += hurt_;
     last_hp_ = pl->hit_points;
     if (pl->dead) {
         release_all();
         return;
     }
     cur_.kills = kills_before_ + pl->kills - kills_at_start_;
+    // The steps done on this try: every group of five cleared (the kill counter on the HUD)
+    // and every mission zone walked into.
+    cur_.steps = (pl->kills - kills_at_start_) / 5 + zones_done_;
     if (target_.kind == BotTarget::survival && cur_.kills >= 5 * target_.waves) {
-        cur_.steps = target_.waves;
         finish("complete");
         done_ = true;
         return;
@@ -387,6 +392,13 @@ void Bot::feed_look(float yaw_err, float pitch_err) {
     };
     TouchInput::feed_axis("Joystick Look X", stick(yaw_err));
     TouchInput::feed_axis("Joystick Look Y", stick(pitch_err));
+}
+
+Bot::Foe& Bot::foe(uint64_t key, float hp) {
+    for (auto& f : foes_)
+        if (f.key == key) return f;
+    foes_.push_back({key, hp, -1, 0, false, false});
+    return foes_.back();
 }
 
 bool Bot::given_up(uint64_t key, double now) const {
@@ -415,43 +427,95 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         CharacterDamage* cd;
         Vec3 at;
         float dist;
+        bool part = false;  // only its other part shows (a head over a parapet)
     };
     std::vector<Seen> visible, alive;
+    std::vector<uint64_t> fired;  // muzzle flashes this frame
     sc.for_each_object([&](GameObject& o) {
         auto* cd = o.get_component<CharacterDamage>();
         if (cd && cd->hit_points <= 0) {
             // The killing hit.
             uint64_t k = key_of(o);
-            auto it = std::find_if(enemy_hp_.begin(), enemy_hp_.end(), [&](auto& e) { return e.first == k; });
-            if (it != enemy_hp_.end() && it->second > 0) {
+            auto it = std::find_if(foes_.begin(), foes_.end(), [&](auto& e) { return e.key == k; });
+            if (it != foes_.end() && it->hp > 0) {
                 ++cur_.hits;
-                it->second = 0;
+                it->hp = 0;
             }
         }
         if (!cd || !active(&o) || cd->hit_points <= 0) return;
         auto* ai = o.get_component<NpcAI>();
         if (ai && ai->faction != Faction::enemy) return;
         // Where to aim from what is drawn (its hit zones), not from the physics' bodies.
-        Vec3 c = o.transform().position() + Vec3{0, 1.0f, 0};
-        float d = (c - eye).length();
-        // Close up the head, further off the chest.
-        for (GameObject* z : o.children())
-            if (active(z) && z->name() == (d < 12 ? "Head" : "Torso")) c = collider_centre(*z);
+        Vec3 torso = o.transform().position() + Vec3{0, 1.0f, 0}, head = torso + Vec3{0, 0.6f, 0};
+        for (GameObject* z : o.children()) {
+            if (!active(z)) continue;
+            if (z->name() == "Torso") torso = collider_centre(*z);
+            else if (z->name() == "Head") head = collider_centre(*z);
+        }
+        const float d = (torso - eye).length();
+        // Close up the head, further off the chest; the other when only it shows (a head
+        // over a parapet, a chest under a roof's edge) and it is a danger.
+        const Vec3 c = d < 12 ? head : torso, other = d < 12 ? torso : head;
         if (!given_up(key_of(o), now)) alive.push_back({cd, c, d});
         // A hit shows as the enemy flinching: its hit points going down.
         uint64_t k = key_of(o);
-        auto it = std::find_if(enemy_hp_.begin(), enemy_hp_.end(), [&](auto& e) { return e.first == k; });
-        if (it == enemy_hp_.end()) enemy_hp_.push_back({k, cd->hit_points});
-        else if (cd->hit_points < it->second) {
+        Foe& f = foe(k, cd->hit_points);
+        if (cd->hit_points < f.hp) {
             ++cur_.hits;
-            it->second = cd->hit_points;
+            f.hp = cd->hit_points;
         }
-        RaycastHit hit;
-        if (d < 120 && raycast_past(body, eye, (c - eye).normalized(), d + 1, hit, k_mask_sight)) {
-            DamageTarget t = find_damage_target(*hit.object);
-            if (t.character == cd) visible.push_back({cd, c, d});
+        // Its muzzle flashing.
+        if (ai && ai->shots_fired != f.shots) {
+            if (f.shots >= 0) fired.push_back(k);
+            f.shots = ai->shots_fired;
+        }
+        // A sniper is known by its look (the long rifle, the post up high): the first to deal with.
+        if (f.threat < 30 && o.get_component<Sniper>()) f.threat = 30;
+        if (d >= 120) return;
+        // The part aimed at last is looked for first, so that the aim does not swing between two.
+        const bool other_first = foe(k, cd->hit_points).other_part;
+        for (const Vec3* p : {other_first ? &other : &c, other_first ? &c : &other}) {
+            // Rounds are not spent on a head showing over cover unless it is shooting.
+            if (p == &other && foe(k, cd->hit_points).threat <= 0) continue;
+            RaycastHit hit;
+            const float dp = (*p - eye).length();
+            if (raycast_past(body, eye, (*p - eye).normalized(), dp + 1, hit, k_mask_sight) &&
+                find_damage_target(*hit.object).character == cd) {
+                visible.push_back({cd, *p, d, p == &other});
+                foe(k, cd->hit_points).other_part = p == &other;
+                break;
+            }
         }
     });
+    // Hurt: the blame goes to whoever fired just now (a muzzle flash in sight first).
+    if (hurt_ > 0 && !fired.empty()) {
+        std::vector<uint64_t> blamed;
+        for (auto& v : visible)
+            if (std::find(fired.begin(), fired.end(), key_of(v.cd->game_object())) != fired.end())
+                blamed.push_back(key_of(v.cd->game_object()));
+        if (blamed.empty()) blamed = fired;
+        for (uint64_t k : blamed) foe(k, 0).threat += hurt_ / static_cast<float>(blamed.size());
+    }
+    // The one to shoot first: the nearest, unless one further off has been hurting more.
+    auto first = [&](std::vector<Seen>& v) -> Seen* {
+        Seen* best = nullptr;
+        float best_score = 0;
+        for (auto& s : v) {
+            if (given_up(key_of(s.cd->game_object()), now)) continue;
+            float score = s.dist / (1.0f + foe(key_of(s.cd->game_object()), 0).threat / 15.0f);
+            if (!best || score < best_score) {
+                best = &s;
+                best_score = score;
+            }
+        }
+        return best;
+    };
+    if (std::getenv("RB_BOT_DEBUG") && hurt_ > 0) {
+        std::fprintf(stderr, "HURT %.1f hp %.0f pos %s step %s fired", now, pl.hit_points, where(pos).c_str(), step_.c_str());
+        for (auto k : fired) std::fprintf(stderr, " %llx", (unsigned long long)k);
+        for (auto& v : visible) std::fprintf(stderr, " | %s %.0fm t%.0f", v.cd->game_object().name().c_str(), v.dist, foe(key_of(v.cd->game_object()),0).threat);
+        std::fprintf(stderr, "\n");
+    }
     auto nearest = [](std::vector<Seen>& v) -> Seen* {
         Seen* best = nullptr;
         for (auto& s : v)
@@ -500,9 +564,10 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     bool box_left = false;
     if (out_of_rounds)
         sc.for_each_object([&](GameObject& o) {
-            if (o.collider && o.collider->trigger && active(&o) && is_box_tag(o.tag())) box_left = true;
+            if (o.collider && o.collider->trigger && active(&o) && is_box_tag(o.tag()) && !given_up(key_of(o), now))
+                box_left = true;
         });
-    Seen* enemy = out_of_rounds && box_left ? nullptr : nearest(visible);
+    Seen* enemy = out_of_rounds && box_left ? nullptr : first(visible);
     bool crouch = false, knife = false;
     if (enemy && out_of_rounds) {
         // Nothing to shoot with: the knife, up close.
@@ -519,10 +584,22 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         }
     } else if (enemy) {
         uint64_t id = key_of(enemy->cd->game_object());
-        if (id != target_id_) {
+        // A new target (or one out of sight for a while) is met with a reaction and an aim
+        // that has to settle; one that only ducked for a moment is still in hand.
+        if (id != target_id_ || now - target_last_seen_ > 1.5) {
             target_id_ = id;
             target_seen_at_ = now;
             aim_error_ = {unit(rng_) * 4, unit(rng_) * 2};
+            target_hit_at_ = now;
+        }
+        target_last_seen_ = now;
+        // Shots that never hurt it (a sliver of it showing past something that stops
+        // bullets): another target for a while.
+        if (foe(id, 0).hp < target_hp_) target_hit_at_ = now;
+        target_hp_ = foe(id, 0).hp;
+        if (now - target_hit_at_ > 12) {
+            given_up_.push_back({id, now + 30});
+            target_id_ = 0;
         }
         step_ = "fighting " + enemy->cd->game_object().name();
         const double since = now - target_seen_at_;
@@ -554,14 +631,18 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         if (enemy->dist > reach) move_y = 1;
         else if (enemy->dist < 8) move_y = -1;
         else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
-        else crouch = true;
+        else {
+            // Crouched, a head over cover can drop out of sight: then it is fought standing.
+            Foe& f = foe(id, 0);
+            if (crouched_ && enemy->part) f.stand = true;
+            crouch = !f.stand;
+        }
         // A fight is progress while it hurts the enemy.
         if (cur_.hits != hits_seen_) {
             hits_seen_ = cur_.hits;
             progress_time_ = now;
         }
     } else {
-        target_id_ = 0;
         // Where to go: a supply box when low, else the nearest zone the mission has opened,
         // else the nearest living enemy.
         const bool low = pl.hit_points < pl.max_hit_points * k_low_health || out_of_rounds;
@@ -594,7 +675,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
                     boxes_.push_back(key_of(*goal));
                 } else {
                     touched_.push_back(key_of(*goal));
-                    ++cur_.steps;
+                    ++zones_done_;
                 }
                 progress_time_ = now;
             }
@@ -662,6 +743,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     TouchInput::feed_button("Sprint", sprint);
     TouchInput::feed_button("Jump", jump);
     TouchInput::feed_button("Crouch", crouch);
+    crouched_ = crouch;
     TouchInput::feed_button("Melee Attack", knife);
     if (fire) ++fire_frames_;
 }

@@ -87,6 +87,9 @@ private:
     int kills_at_start_ = 0;
     uint64_t target_id_ = 0;
     double target_seen_at_ = -1;
+    double target_last_seen_ = -1;
+    double target_hit_at_ = 0;  // when the target was last hurt (or taken on)
+    float target_hp_ = 0;
     Vec2 aim_error_;  // degrees
     Vec3 progress_pos_;
     struct Nearest {
@@ -106,7 +109,21 @@ private:
     bool failed_seen_ = false;
     uint64_t attempt_player_ = 0;          // the player body of this attempt
     int kills_before_ = 0;                 // kills of earlier attempts
-    std::vector<std::pair<uint64_t, float>> enemy_hp_;  // to count hits
+    // What it has seen of each enemy: hit points (to count hits), shots (muzzle flashes) and
+    // how much harm it has done (to pick whom to shoot first).
+    struct Foe {
+        uint64_t key;
+        float hp;
+        int shots;
+        float threat;
+        bool other_part;  // aimed at by the part that is not the first choice
+        bool stand;       // crouched, it drops out of sight
+    };
+    bool crouched_ = false;
+    std::vector<Foe> foes_;
+    Foe& foe(uint64_t key, float hp);
+    float hurt_ = 0;        // hit points lost this frame
+    int zones_done_ = 0;    // mission zones walked into this try
     std::vector<uint64_t> boxes_;          // supply boxes opened this attempt
     bool fire_ = false;
     int fire_frames_ = 0;
