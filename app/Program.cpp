@@ -118,6 +118,7 @@ Options parse_options(int argc, char** argv) {
         else if (a == "--touch") o.touch = true;
         else if (a == "--fps") o.fps = true;
         else if (a == "--screenshot") { if (auto v = value("a PNG file")) o.screenshot = v; }
+        else if (a == "--audio-out") { if (auto v = value("a WAV file")) o.audio_out = v; }
         else if (a == "--graphics") {
             if (auto v = value("low, medium or high")) {
                 if (Graphics::parse(v)) o.graphics = v;
@@ -152,6 +153,7 @@ Options parse_options(int argc, char** argv) {
     if (!o.record.empty() && !o.script.empty())
         o.errors.push_back("--record records play, not a scenario's commands (no --script)");
     if (!o.bot.empty() && !o.headless) o.errors.push_back("--bot needs --headless");
+    if (!o.audio_out.empty() && o.headless) o.errors.push_back("--audio-out records the window's sound (no --headless)");
     if (!o.bot.empty() && !o.script.empty()) o.errors.push_back("--bot and --script do not go together");
     return o;
 }
@@ -186,6 +188,8 @@ void print_help() {
         "  --fps                 show the frame-time overlay\n"
         "  --screenshot FILE     with --frames N: write a PNG of the window after N frames, then quit\n"
         "  --graphics PRESET     low, medium or high for this run (the settings keep the player's choice)\n"
+        "  --audio-out FILE      write the game's mixed sound to FILE (WAV, 48 kHz stereo) instead of\n"
+        "                        playing it; with --script, 1/60 s of sound for each frame\n"
         "  --verbose             show every log line on the terminal, not only warnings and errors\n"
         "  --help                show this help\n"
         "\n"

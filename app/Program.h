@@ -39,6 +39,7 @@ struct Options {
     bool touch = false;
     bool fps = false;
     std::string screenshot;
+    std::string audio_out;  // the window's mixed sound written here (WAV) instead of played
     std::string graphics;       // low | medium | high: this run only, the store untouched
     std::vector<std::string> errors;
 };

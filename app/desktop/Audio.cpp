@@ -215,6 +215,11 @@ void AudioOut::start_voice(uint32_t handle, const std::string& name, float volum
     }
     *v = Voice{&it->second, 0, handle, clampf(volume, 0, 1), pan};
     unlock();
+    cue(name, {pan.left * clampf(volume, 0, 1), pan.right * clampf(volume, 0, 1)});
+}
+
+void AudioOut::cue(const std::string& name, Pan pan) {
+    if (keep_cues_) cues_.push_back({static_cast<double>(rendered_) / rate_, name, pan});
 }
 
 void AudioOut::play_ambience(const std::string& name) {
@@ -223,6 +228,7 @@ void AudioOut::play_ambience(const std::string& name) {
     ambience_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
     ambience_pos_ = 0;
     unlock();
+    if (ambience_) cue("ambience " + name, {});
 }
 
 void AudioOut::stop_ambience() {
@@ -269,6 +275,7 @@ void AudioOut::play_music(const std::string& name) {
     music_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
     music_pos_ = 0;
     unlock();
+    if (music_) cue("music " + name, {});
 }
 
 void AudioOut::stop_music() {
@@ -330,6 +337,7 @@ void AudioOut::render(float* out, int frames) {
         out[i * channels_ + 1] = r;
         for (int c = 2; c < channels_; ++c) out[i * channels_ + c] = 0;
     }
+    rendered_ += static_cast<uint64_t>(frames);
 }
 
 }  // namespace rb::desktop

@@ -50,6 +50,15 @@ public:
         float left = 1, right = 1;
     };
     Pan pan_for(const Vec3& where) const;
+    // While kept (a recording): what started when, in seconds of the mix rendered so far, and
+    // heard how loud on each side (music and ambience: "music NAME", "ambience NAME", 1 and 1).
+    struct Cue {
+        double seconds = 0;
+        std::string name;
+        Pan pan;
+    };
+    void keep_cues(bool on) { keep_cues_ = on; }
+    const std::vector<Cue>& cues() const { return cues_; }
     // Writes `samples` (interleaved, `channels`) as a 16-bit WAV file.
     static bool write_wav(const std::string& file, const std::vector<float>& samples, int rate, int channels);
 
@@ -77,6 +86,10 @@ private:
     size_t ambience_pos_ = 0;
     Vec3 ear_, facing_{0, 0, 1};
     float gain_ = 1;
+    bool keep_cues_ = false;
+    std::vector<Cue> cues_;
+    uint64_t rendered_ = 0;  // frames mixed so far
+    void cue(const std::string& name, Pan pan);
     float music_share_ = 1, effects_share_ = 1;
     float current_gain_ = 1;  // follows gain_ smoothly, so volume changes do not click
 };

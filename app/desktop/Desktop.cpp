@@ -137,7 +137,7 @@ private:
     UiLayer ui_;
     Renderer renderer_;
     static constexpr int k_wav_rate = 48000;
-    std::string wav_file_;      // RIDGEBACK_AUDIO_WAV: the mix recorded here
+    std::string wav_file_;      // --audio-out or RIDGEBACK_AUDIO_WAV: the mix recorded here
     std::vector<float> wav_;
     void finish_wav();
     double scene_draws_ = 0, scene_tris_ = 0;
@@ -529,6 +529,16 @@ void Desktop::finish_wav() {
     if (wav_file_.empty()) return;
     if (AudioOut::write_wav(wav_file_, wav_, k_wav_rate, 2)) log_info("sound written to " + wav_file_);
     else log_error("cannot write the sound file " + wav_file_);
+    // Beside it, what started when: seconds, name, left and right gain (one line each).
+    const std::string cues = wav_file_ + ".cues";
+    if (FILE* f = std::fopen(cues.c_str(), "w")) {
+        for (const AudioOut::Cue& c : audio_.cues())
+            std::fprintf(f, "%.3f\t%s\t%.3f\t%.3f\n", c.seconds, c.name.c_str(), c.pan.left, c.pan.right);
+        if (std::fclose(f) == 0) log_info("what played written to " + cues);
+        else log_error("cannot write " + cues);
+    } else {
+        log_error("cannot write " + cues);
+    }
     wav_file_.clear();
 }
 
@@ -562,10 +572,13 @@ int Desktop::run() {
     Platform::set_asks_before_quit(!opt_.touch);
     // Shown ads wait for the overlay's buttons instead of ending at once.
     TestAds::set_interactive(true);
-    if (const char* wav = std::getenv("RIDGEBACK_AUDIO_WAV"); wav && *wav) {
+    const char* wav = std::getenv("RIDGEBACK_AUDIO_WAV");
+    if (!opt_.audio_out.empty()) wav = opt_.audio_out.c_str();
+    if (wav && *wav) {
         // The mix goes to a file instead of the speakers, one frame's worth per frame.
         wav_file_ = wav;
         audio_.prepare(k_wav_rate, 2);
+        audio_.keep_cues(true);
         audio_on_ = true;
     } else {
         audio_on_ = audio_.open();

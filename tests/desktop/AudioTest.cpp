@@ -161,6 +161,36 @@ TEST_F(DesktopMixer, PlacedClipsFadeWithDistanceAndPanToTheirSide) {
     EXPECT_GT(r, l * 2);
 }
 
+// A recording's cue sheet: what started, at which second of the mix, heard how on each side;
+// nothing is kept unless asked (the speakers' mix keeps no list).
+TEST_F(DesktopMixer, ARecordingNotesWhatStartedWhenAndOnWhichSide) {
+    out.set_listener({0, 1.7f, 0}, {0, 0, 1});
+    std::vector<float> stereo(k_rate * 2);
+    auto mix = [&](int n) { out.render(stereo.data(), n); };  // both channels, panned or not
+    out.play_clip(1, "Button", 1);
+    mix(k_rate / 10);
+    EXPECT_TRUE(out.cues().empty());
+    out.keep_cues(true);
+    out.play_music("Battle");
+    mix(k_rate / 2);
+    out.play_clip_at(2, "Button", 0.5f, {-6, 1.7f, 0});
+    out.play_clip_at(3, "no such clip", 1, {6, 1.7f, 0});
+    out.play_clip_at(4, "Button", 1, {0, 1.7f, 400});  // out of earshot: not started
+    mix(k_rate / 4);
+    out.play_clip(5, "Button", 1);
+    ASSERT_EQ(out.cues().size(), 3u);
+    EXPECT_EQ(out.cues()[0].name, "music Battle");
+    EXPECT_NEAR(out.cues()[0].seconds, 0.1, 1e-9);
+    const AudioOut::Cue& left = out.cues()[1];
+    EXPECT_EQ(left.name, "Button");
+    EXPECT_NEAR(left.seconds, 0.6, 1e-9);
+    AudioOut::Pan p = out.pan_for({-6, 1.7f, 0});
+    EXPECT_FLOAT_EQ(left.pan.left, 0.5f * p.left);
+    EXPECT_FLOAT_EQ(left.pan.right, 0.5f * p.right);
+    EXPECT_NEAR(out.cues()[2].seconds, 0.85, 1e-9);
+    EXPECT_EQ(out.cues()[2].pan.left, 1.0f);
+}
+
 TEST_F(DesktopMixer, AmbienceLoopsUnderTheMusic) {
     out.play_ambience("Battle");
     std::vector<float> got = render(battle.size() + 100);
