@@ -5,8 +5,9 @@
 //                          reported as a share of the 16.67 ms frame budget
 //   BM_IdleFrameAllocations heap allocations in an idle gameplay frame (nobody fighting, no
 //                          input), counted by the operator new of this program
-//   BM_PlaySpeed/0         game seconds simulated per wall second in the survival arena with
-//                          the waves fighting the player and a kill every two seconds
+//   BM_PlaySpeed/0         game seconds simulated per wall second over 20 game minutes in the
+//                          survival arena, the player firing, the waves fighting back and a
+//                          kill every two seconds; the last minute's speed against the first
 //   BM_PlaySpeed/1         the same with the dead removed after ten seconds: what the remains
 //                          that stay in the arena still cost once they have left the physics
 //                          (a comparison, not the game's rule)
@@ -49,6 +50,8 @@
 #include "kits/shooter/FpsPlayer.h"
 #include "kits/shooter/NpcAI.h"
 #include "kits/shooter/Shooter.h"
+#include "kits/shooter/Weapon.h"
+#include "kits/shooter/WeaponInventory.h"
 #include "kits/touch/TouchInput.h"
 #include "tests/common/TempDir.h"
 
@@ -349,6 +352,13 @@ void remove_old_remains(std::vector<ObjectRef>& dead_last_round) {
     });
 }
 
+// The player's gun never runs dry over a long run.
+void top_up_ammunition() {
+    FpsPlayer* p = scene_player();
+    WeaponInventory* inv = p ? p->game_object().get_component<WeaponInventory>() : nullptr;
+    if (Weapon* w = inv ? inv->current_weapon() : nullptr) w->carried = std::max(w->carried, int32_t{1000});
+}
+
 void BM_PlaySpeed(benchmark::State& state) {
     // 1: the same fight with the dead removed after a round, to show what the remains cost.
     const bool clear_remains = state.range(0) == 1;
@@ -361,33 +371,53 @@ void BM_PlaySpeed(benchmark::State& state) {
     }
     make_player_durable();
     int64_t frames = 0, kills = 0;
-    double wall_ms = 0;
-    std::vector<double> rounds;
+    double wall_ms = 0, minute_ms = 0;
+    std::vector<double> rounds, minutes;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        // Ten game seconds a round: a kill every two seconds, waves refilling the arena.
+        // Ten game seconds a round: the player firing, a kill every two seconds, waves
+        // refilling the arena.
+        top_up_ammunition();
         for (int k = 0; k < 600; ++k) {
             if (k % 120 == 119) kills += kill_one_enemy();
+            // The trigger pulled every other frame: a semi-automatic gun fires as fast as
+            // it can, an automatic one as if held.
+            TouchInput::feed_button("Fire", k % 2 == 0);
             Engine::get().step(k_frame);
         }
         if (clear_remains) remove_old_remains(dead);
         frames += 600;
         const double ms = ms_since(t0);
         wall_ms += ms;
+        minute_ms += ms;
         rounds.push_back(10.0 / (ms / 1000.0));
+        if (frames % 3600 == 0) {
+            minutes.push_back(60.0 / (minute_ms / 1000.0));
+            minute_ms = 0;
+        }
     }
+    TouchInput::feed_button("Fire", false);
     state.counters["game_s_per_wall_s"] = static_cast<double>(frames) * k_frame / (wall_ms / 1000.0);
-    // The remains of the dead stay in the arena as objects: the rounds slow down a little as
-    // they pile up, the difference between the first and the last round.
+    // Flat over the run: the last game minute against the first (the remains of the dead
+    // leave after a while, so they do not pile up).
+    if (!minutes.empty()) {
+        state.counters["first_minute_speed"] = minutes.front();
+        state.counters["last_minute_speed"] = minutes.back();
+        state.counters["last_to_first"] = minutes.back() / minutes.front();
+    }
     if (!rounds.empty()) {
         state.counters["first_round_speed"] = rounds.front();
         state.counters["last_round_speed"] = rounds.back();
     }
     state.counters["kills"] = static_cast<double>(kills);
     state.counters["game_seconds"] = static_cast<double>(frames) * k_frame;
+    if (FpsPlayer* p = scene_player())
+        if (auto* inv = p->game_object().get_component<WeaponInventory>())
+            if (Weapon* w = inv->current_weapon()) state.counters["player_shots"] = w->shots_fired;
     report_state(state);
 }
-BENCHMARK(BM_PlaySpeed)->Arg(0)->Arg(1)->Iterations(12)->Unit(benchmark::kMillisecond);
+// Twenty game minutes each.
+BENCHMARK(BM_PlaySpeed)->Arg(0)->Arg(1)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 // ---- start-up and loads -------------------------------------------------------------------------
 

@@ -47,7 +47,8 @@ void LevelHandler::ActiveEnemies() {
     const rb::GameObject& tmpl = *zombie;
     const rb::Quat facing = Enemies[0]->rotation();
     for (int32_t k = 0; k < k_wave_size; ++k) {
-        scene().instantiate(tmpl, Enemies[static_cast<size_t>(k)]->position(), facing);
+        rb::GameObject& copy = scene().instantiate(tmpl, Enemies[static_cast<size_t>(k)]->position(), facing);
+        if (auto* body = copy.get_component<rb::CharacterDamage>()) body->remains_time = remains_time;
     }
 }
 
@@ -142,7 +143,8 @@ void LevelHandler::describe(rb::ClassBuilder<LevelHandler>& c) {
         .field("level", &LevelHandler::level)
         .field("objective", &LevelHandler::objective)
         .field("objective_message", &LevelHandler::objective_message)
-        .field("rank", &LevelHandler::rank);
+        .field("rank", &LevelHandler::rank)
+        .field("remains_time", &LevelHandler::remains_time);
     c.op("enemy_killed", &LevelHandler::enemy_killed)
         .op("player_Dead", &LevelHandler::player_Dead)
         .op("ActiveEnemies", &LevelHandler::ActiveEnemies)

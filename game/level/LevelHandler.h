@@ -13,6 +13,9 @@
 // groups), and the objective step run when the last group is cleared: objective_message
 // (the HUD's announcement), objective (the object whose first child is switched on: the
 // next part of the mission) and rank (written to the store), for the level numbered `level`.
+// remains_time [45] s: how long the survival waves' dead lie in the arena before they sink
+// away (CharacterDamage.remains_time of each copy; 0 keeps them), so that an endless fight
+// does not pile up its dead.
 // A level without an objective, or one played while "Selected_Level" names another number
 // (an edited store), ends with the level-complete screen instead.
 //
@@ -51,6 +54,7 @@ public:
     rb::ObjectRef objective;
     rb::Event objective_message;
     int32_t rank = 0;
+    float remains_time = 45;
 
     void awake() override;
     void start() override;

@@ -115,11 +115,26 @@ void CharacterDamage::fall_as_ragdoll(const DamageInfo& info) {
 Sequence CharacterDamage::settle_routine() {
     // Bodies that pile up can keep one another rocking, and a round head rolls a long way
     // on a smooth floor: the time limit ends that, so what is frozen is never far from rest.
-    const double until = Time::time() + settle_time;
+    const double died = Time::time();
+    const double until = died + settle_time;
     do {
         co_await wait_seconds(0.5);
     } while ((settle_time <= 0 || Time::time() < until) && !remains_asleep());
     freeze_remains();
+    if (remains_time <= 0) co_return;
+    const double left = died + remains_time - Time::time();
+    if (left > 0) co_await wait_seconds(left);
+    // Frozen, the remains hang from the character's root: lowering it takes them all down.
+    sinking = true;
+    const Vec3 from = transform().position();
+    const double start = Time::time();
+    for (;;) {
+        const float t = std::min(1.0f, static_cast<float>((Time::time() - start) / k_remains_sink_time));
+        transform().set_position(from - Vec3{0, k_remains_sink_depth * t, 0});
+        if (t >= 1) break;
+        co_await next_frame();
+    }
+    scene().destroy(game_object());
 }
 
 bool CharacterDamage::remains_asleep() const {

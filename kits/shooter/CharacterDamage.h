@@ -22,7 +22,12 @@
 //   ragdoll_bodies: the bodies that fall at a ragdoll death
 //   settle_time [5] s: the longest the remains move under physics; 0 for no limit (they
 //       are frozen only once all of them sleep)
-// Run-time fields: dead, ragdoll, settled (the remains are frozen).
+//   remains_time [0] s: how long after the death the remains stay where they lie; then
+//       they sink into the ground over k_remains_sink_time seconds and leave the level, so
+//       that a long fight (survival's endless waves) does not pile up its dead. 0 keeps
+//       them for as long as the level lasts.
+// Run-time fields: dead, ragdoll, settled (the remains are frozen), sinking (on their way
+// out).
 #pragma once
 
 #include <string>
@@ -48,11 +53,17 @@ public:
     std::string death_sound = "death";
     std::vector<ObjectRef> ragdoll_bodies;
     float settle_time = 5;
+    float remains_time = 0;
+
+    // How long the remains take to sink out of sight, and how deep they go.
+    static constexpr float k_remains_sink_time = 2.5f;
+    static constexpr float k_remains_sink_depth = 1.2f;
 
     // Run-time state.
     bool dead = false;
     bool ragdoll = false;
     bool settled = false;
+    bool sinking = false;
 
     void start() override;
 
@@ -93,9 +104,11 @@ void CharacterDamage::describe_fields(ClassBuilder<T>& c) {
     c.field("death_sound", &CharacterDamage::death_sound);
     c.field("ragdoll_bodies", &CharacterDamage::ragdoll_bodies);
     c.field("settle_time", &CharacterDamage::settle_time);
+    c.field("remains_time", &CharacterDamage::remains_time);
     c.runtime_field("dead", &CharacterDamage::dead);
     c.runtime_field("ragdoll", &CharacterDamage::ragdoll);
     c.runtime_field("settled", &CharacterDamage::settled);
+    c.runtime_field("sinking", &CharacterDamage::sinking);
     c.op("Damage", &CharacterDamage::Damage);
 }
 

@@ -49,8 +49,11 @@ GameObject& Ambush::subject() const { return group ? *group : const_cast<GameObj
 
 void Ambush::awake() {
     members_.clear();
-    collect_characters(subject(), members_);
-    for (NpcAI* n : members_) {
+    static thread_local std::vector<NpcAI*> found;
+    found.clear();
+    collect_characters(subject(), found);
+    for (NpcAI* n : found) {
+        members_.emplace_back(n);
         n->waiting = true;
         if (hidden && &n->game_object() != &game_object()) n->game_object().set_active(false);
     }
@@ -81,8 +84,10 @@ void Ambush::update() {
     GameObject* player = live_player(scene(), player_);
     bool go = player && in_zone(player->transform().position());
     // One of them hurt (or shot dead) gives the game away.
-    for (NpcAI* n : members_)
-        if (!n->waiting || down(*n)) go = true;
+    for (const CompRef<NpcAI>& m : members_) {
+        NpcAI* n = m.get();
+        if (!n || !n->waiting || down(*n)) go = true;
+    }
     if (go) Release();
 }
 
@@ -90,7 +95,9 @@ void Ambush::Release() {
     if (released) return;
     released = true;
     GameObject* player = live_player(scene(), player_);
-    for (NpcAI* n : members_) {
+    for (const CompRef<NpcAI>& m : members_) {
+        NpcAI* n = m.get();
+        if (!n) continue;
         if (hidden) n->game_object().set_active(true);
         n->wake(player ? player->transform().position() : n->transform().position());
     }
@@ -115,17 +122,18 @@ void Reinforcements::awake() {
     if (watch.empty() && game_object().parent()) watch.push_back(game_object().parent());
 }
 
-int32_t Reinforcements::count_down() const {
+int32_t Reinforcements::count_down() {
     static thread_local std::vector<NpcAI*> found;
-    int32_t n = 0;
     for (const ObjectRef& w : watch)
         if (GameObject* o = w.get()) {
             found.clear();
             collect_characters(*o, found);
             for (NpcAI* c : found)
-                if (!inside(c->game_object(), *group) && down(*c)) ++n;
+                if (!inside(c->game_object(), *group) && down(*c) &&
+                    std::find(down_.begin(), down_.end(), c->game_object().ref()) == down_.end())
+                    down_.push_back(c->game_object().ref());
         }
-    return n;
+    return static_cast<int32_t>(down_.size());
 }
 
 void Reinforcements::update() {

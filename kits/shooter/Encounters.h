@@ -62,7 +62,8 @@ public:
 
 private:
     GameObject& subject() const;
-    std::vector<NpcAI*> members_;
+    // By reference: the remains of a member shot dead leave the level after a while.
+    std::vector<CompRef<NpcAI>> members_;
     CompRef<FpsPlayer> player_;
     float check_left_ = 0;
 };
@@ -84,7 +85,9 @@ public:
     static void describe(ClassBuilder<Reinforcements>& c);
 
 private:
-    int32_t count_down() const;
+    int32_t count_down();
+    // The watched characters seen down so far: their remains may have left the level since.
+    std::vector<ObjectRef> down_;
     float elapsed_ = 0;
     float check_left_ = 0;
 };

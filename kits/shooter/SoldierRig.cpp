@@ -323,6 +323,13 @@ void SoldierRig::reach(Bone shoulder, Bone elbow, const Vec3& from, const Vec3& 
 void SoldierRig::follow_remains() {
     if (flash_) flash_->mesh->visible = false;
     if (!torso_body_) return;
+    // Remains at rest, fully limp, cost nothing: the rig is posed again only when a body
+    // it follows has moved (or the remains as a whole, sinking out of the level).
+    uint64_t stamp = torso_body_->transform().pose_stamp();
+    for (const GameObject* b : {legs_body_, head_body_})
+        if (b) stamp = std::max(stamp, b->transform().pose_stamp());
+    if (limp_ >= 1 && stamp == remains_stamp_) return;
+    remains_stamp_ = stamp;
     // The rig lies where the torso lies: its standing place mapped onto the fallen body.
     const Transform& t = torso_body_->transform();
     Quat r = (t.rotation() * torso_rest_rot_.inverse()).normalized();
@@ -332,6 +339,7 @@ void SoldierRig::follow_remains() {
     rig_t.set_position(t.position() - r * hips_to_torso);
     // Limbs go limp over a moment.
     limp_ = approach(limp_, 1, 5, Time::delta_time());
+    if (limp_ > 0.999f) limp_ = 1;
     auto rot = [](GameObject* b, float x, float y, float z) { b->transform().set_local_rotation(Quat::euler({x, y, z})); };
     float k = limp_;
     rot(bones_[hip_l], -12 * k, 0, -6 * k);

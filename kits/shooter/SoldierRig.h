@@ -79,6 +79,7 @@ private:
     float last_hp_ = 0;
     float recoil_ = 0, flinch_ = 0, flinch_side_ = 1, aim_ = 0, breath_ = 0;
     float limp_ = 0;  // 0 standing, 1 fallen
+    uint64_t remains_stamp_ = 0;  // the fallen bodies' pose when the rig last followed them
     GameObject* flash_ = nullptr;
     float flash_left_ = 0;
     float support_ = 0.3f;  // the other hand's hold on the gun, ahead of the grip (m)

@@ -413,6 +413,37 @@ TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
     EXPECT_EQ(living, 5u);  // the fifth death brought the next wave
 }
 
+// An endless fight does not pile up its dead: the waves' remains leave after the
+// controller's remains_time, a story character's (the kit's default) stay.
+TEST_F(LevelHandlerTest, SurvivalRemainsLeaveAfterTheControllersTime) {
+    std::string stage = arena_stage(5);
+    const std::string plain = "        children: [{name: Zombie}]\n";
+    stage.replace(stage.find(plain), plain.size(),
+                  "        children:\n"
+                  "          - {prefab: EnemySoldier, name: Zombie, tag: SurvivalEnemy}\n");
+    stage.replace(stage.find("        survival: true\n"), 23, "        survival: true\n        remains_time: 8\n");
+    stage += "  - {prefab: EnemySoldier, name: Bystander, position: [0, 0, 90]}\n";
+    load_text(gameplay_scene(stage));
+    frames(1);
+    std::vector<rb::ObjectRef> copies;
+    scene().for_each_object([&](rb::GameObject& o) {
+        if (o.name() == "Zombie" && !o.parent()) copies.push_back(o.ref());
+    });
+    ASSERT_EQ(copies.size(), 5u);
+    rb::DamageInfo lethal;
+    lethal.amount = 1000;
+    lethal.by_player = true;
+    copies[0]->require_component<rb::CharacterDamage>().apply_damage(lethal);
+    rb::ObjectRef bystander = at("/Bystander").ref();
+    bystander->require_component<rb::CharacterDamage>().apply_damage(lethal);
+    frames(7 * 60);
+    EXPECT_TRUE(copies[0].get()) << "lying in the arena for its time";
+    frames(static_cast<int>((1.5f + rb::CharacterDamage::k_remains_sink_time) * 60));
+    EXPECT_FALSE(copies[0].get()) << "sunk away";
+    EXPECT_TRUE(copies[1].get()) << "the living stay";
+    EXPECT_TRUE(bystander.get()) << "a story character's remains stay";
+}
+
 // Story or survival is the level file's word: the front end's flag picks which level the HUD
 // shows, not how its controller counts.
 TEST_F(LevelHandlerTest, TheLevelNotTheFrontEndFlagPicksStoryOrSurvival) {

@@ -143,6 +143,45 @@ TEST_F(Damage, RagdollRemainsAreFrozenOnceAtRestOrAfterTheirSettleTime) {
     }
 }
 
+TEST_F(Damage, RemainsSinkAndLeaveAfterTheirTimeOrStayWithoutOne) {
+    struct Case {
+        const char* what;
+        const char* remains_time;
+        bool leaves;
+    } cases[] = {
+        {"after 6 s", "6", true},
+        {"kept for the level", "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        arena(soldier("Soldier", "[0, 0, 5]",
+                      std::string("      - {class: CharacterDamage, settle_time: 1, remains_time: ") + c.remains_time + "}\n"));
+        frames(1);
+        ObjectRef soldier_ref = object("/Soldier")->ref();
+        auto& dead = on<CharacterDamage>("/Soldier");
+        DamageInfo shot = hit(500);
+        shot.force = 3;
+        dead.apply_damage(shot);
+        seconds(5.5f);
+        ASSERT_TRUE(soldier_ref.get()) << "still there before its time";
+        EXPECT_FALSE(dead.sinking);
+        const float torso = object("/Soldier/Torso")->transform().position().y;
+        seconds(1.0f + CharacterDamage::k_remains_sink_time * 0.5f);
+        if (!c.leaves) {
+            ASSERT_TRUE(soldier_ref.get());
+            EXPECT_FLOAT_EQ(object("/Soldier/Torso")->transform().position().y, torso) << "kept where it lay";
+            continue;
+        }
+        ASSERT_TRUE(soldier_ref.get()) << "on its way out";
+        EXPECT_TRUE(dead.sinking);
+        const float half_way = object("/Soldier/Torso")->transform().position().y;
+        EXPECT_LT(half_way, torso - 0.3f) << "the remains sink, all parts with the root";
+        EXPECT_GT(half_way, torso - CharacterDamage::k_remains_sink_depth);
+        seconds(CharacterDamage::k_remains_sink_time);
+        EXPECT_FALSE(soldier_ref.get()) << "gone from the level";
+    }
+}
+
 TEST_F(Damage, ShotsDamageFleshWithinRangeAndHeadsMore) {
     struct Case {
         const char* what;
