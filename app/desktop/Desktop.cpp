@@ -741,12 +741,12 @@ int Desktop::run_script() {
     program_.shutdown();
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
-    char drawn[224];
+    char drawn[256];
     std::snprintf(drawn, sizeof drawn,
                   "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view; %zu static pieces "
-                  "merged, %zu merged batches in view)",
+                  "merged, %zu merged batches in view; merging took at most %.2f ms in a frame)",
                   renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled(),
-                  renderer_.last_merged(), renderer_.last_batches());
+                  renderer_.last_merged(), renderer_.last_batches(), renderer_.merge_ms_max());
     log_info(drawn);
     finish_wav();
     return rc;
@@ -856,7 +856,9 @@ void Desktop::step_and_draw(double dt) {
         scene_frames_ = 0;
     }
     ui_.layout(scene);
-    renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen());
+    Color backdrop;
+    const bool flat = ui_.backdrop(backdrop);
+    renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen(), flat ? &backdrop : nullptr);
     if (scene_frames_ > k_warmup_frames) {
         scene_draws_ += static_cast<double>(renderer_.last_draw_calls());
         scene_tris_ += static_cast<double>(renderer_.last_triangles());

@@ -1,6 +1,7 @@
 #include "app/desktop/Renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <imgui.h>
@@ -599,7 +600,8 @@ void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& 
 // A software renderer spends most of a frame filling pixels, so the lower presets draw the 3D
 // view into a smaller offscreen picture and stretch it over the window (linear filter). The
 // HUD and the menus are drawn afterwards by the caller, at the window's own resolution.
-void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden) {
+void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden, const Color* backdrop) {
+    backdrop_ = hidden ? backdrop : nullptr;
     float s = hidden ? 1.0f : quality_of(Graphics::preset()).view_scale;
     int w = fb_w, h = fb_h;
     view_target_ = 0;
@@ -625,6 +627,7 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     }
     drawn_w_ = w;
     drawn_h_ = h;
+    backdrop_ = nullptr;
 }
 
 namespace {
@@ -684,7 +687,8 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
     glViewport(0, 0, fb_w, fb_h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(render_.sky_bottom.r, render_.sky_bottom.g, render_.sky_bottom.b, 1);
+    const Color& clear = backdrop_ ? *backdrop_ : render_.sky_bottom;
+    glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (hidden) return;
 
@@ -770,8 +774,15 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         }
         (blended ? blended_ : opaque_).push_back(item);
     });
-    merge_.end();
-    upload_batches();
+    {
+        // Building and uploading batches is the one costly step: it happens as a level's pieces
+        // first stand still (its second frame) and when a piece leaves its batch.
+        const auto t0 = std::chrono::steady_clock::now();
+        merge_.end();
+        upload_batches();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        merge_ms_max_ = std::max(merge_ms_max_, ms);
+    }
     batches_drawn_ = 0;
     static const float k_identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (size_t b = 0; b < batch_meshes_.size(); ++b) {

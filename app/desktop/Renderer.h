@@ -43,8 +43,9 @@ public:
 
     // Draws the scene (or only a sky when there is no scene or camera) into the current
     // framebuffer of fb_w x fb_h pixels. `font` draws Text3D; null skips it. `hidden`: the
-    // UI covers the whole view this frame, so only the buffers are cleared.
-    void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false);
+    // UI covers the whole view this frame, so only the buffers are cleared: to `backdrop`, when
+    // given (the UI's own backdrop colour, which it then does not draw), else to the sky's.
+    void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false, const Color* backdrop = nullptr);
 
     size_t last_draw_calls() const { return draw_calls_; }
     // Meshes of the last frame left out as outside the view or beyond the draw distance.
@@ -53,6 +54,8 @@ public:
     // Static pieces drawn inside merged batches last frame, and the batches drawn for them.
     size_t last_merged() const { return merge_.merged(); }
     size_t last_batches() const { return batches_drawn_; }
+    // The longest a frame has spent building and uploading merged batches, in milliseconds.
+    double merge_ms_max() const { return merge_ms_max_; }
     // The preset the last frame was drawn at.
     GraphicsPreset last_preset() const { return preset_; }
     // The 3D view's size in pixels last frame (smaller than the window's at the lower presets).
@@ -153,6 +156,7 @@ private:
     bool view_failed_ = false;
     GLuint view_target_ = 0;           // this frame's: view_fbo_ or the window's
     int drawn_w_ = 0, drawn_h_ = 0;    // the 3D view's size last frame
+    const Color* backdrop_ = nullptr;  // this frame's, while hidden
     int shadow_size_ = 0;
     bool shadow_ok_ = false;   // the map was drawn this frame
     bool shadow_failed_ = false;
@@ -193,6 +197,7 @@ private:
     StaticMerge merge_;
     std::vector<GpuMesh> batch_meshes_;
     size_t batches_drawn_ = 0;
+    double merge_ms_max_ = 0;
     void upload_batches();
     void release_batches();
 };

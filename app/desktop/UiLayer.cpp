@@ -268,7 +268,7 @@ void UiLayer::end_edit() {
 
 void UiLayer::forget() {
     entries_.clear();
-    first_shown_ = 0;
+    first_shown_ = backdrop_end_ = 0;
     targets_.clear();
     next_targets_.clear();
     hovered_ = pressed_ = ObjectRef{};
@@ -283,7 +283,7 @@ void UiLayer::forget() {
 
 void UiLayer::layout(const Scene* scene) {
     entries_.clear();
-    first_shown_ = 0;
+    first_shown_ = backdrop_end_ = 0;
     if (scene) {
         CanvasRect full = fit_.full();
         for (GameObject* root : scene->roots())
@@ -302,6 +302,36 @@ void UiLayer::layout(const Scene* scene) {
         first_shown_ = i;
         break;
     }
+    // The backdrop: the cover, if a plain colour, then each plain full-window colour over it,
+    // blended as the window would blend them (in its 8-bit steps).
+    backdrop_end_ = first_shown_;
+    auto plain = [&](const Entry& e) -> const Image* {
+        if (e.rect.x0 > full.x0 || e.rect.y0 > full.y0 || e.rect.x1 < full.x1 || e.rect.y1 < full.y1) return nullptr;
+        auto* img = live<Image>(*e.object);
+        if (!img || !img->icon.empty() || img->fill_amount < 1 || live<Button>(*e.object)) return nullptr;
+        return img;
+    };
+    if (!covers_screen()) return;
+    auto step = [](float v) { return std::round(clampf(v, 0, 1) * 255.0f) / 255.0f; };
+    for (size_t i = first_shown_; i < entries_.size(); ++i) {
+        const Image* img = plain(entries_[i]);
+        if (!img) break;
+        const float a = i == first_shown_ ? 1.0f : step(img->color.a);
+        const Color c{step(img->color.r), step(img->color.g), step(img->color.b), 1};
+        if (i == first_shown_) {
+            backdrop_ = c;
+        } else {
+            backdrop_ = {step(c.r * a + backdrop_.r * (1 - a)), step(c.g * a + backdrop_.g * (1 - a)),
+                         step(c.b * a + backdrop_.b * (1 - a)), 1};
+        }
+        backdrop_end_ = i + 1;
+    }
+}
+
+bool UiLayer::backdrop(Color& out) const {
+    if (backdrop_end_ <= first_shown_) return false;
+    out = backdrop_;
+    return true;
 }
 
 bool UiLayer::covers_screen() const {
@@ -318,7 +348,8 @@ bool UiLayer::covers_screen() const {
 
 void UiLayer::draw(ImDrawList* dl) {
     next_targets_.clear();
-    for (size_t i = first_shown_; i < entries_.size(); ++i) draw_object(*entries_[i].object, entries_[i].rect, dl);
+    for (size_t i = first_shown_; i < entries_.size(); ++i)
+        draw_object(*entries_[i].object, entries_[i].rect, dl, i < backdrop_end_);
     std::swap(targets_, next_targets_);
 }
 
@@ -344,7 +375,7 @@ void UiLayer::visit(GameObject& o, const CanvasRect& parent) {
         if (c->active_self()) visit(*c, r);
 }
 
-void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl) {
+void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl, bool backdrop) {
     ImVec2 a{wx(r.x0), wy(r.y1)}, b{wx(r.x1), wy(r.y0)};
     float s = fit_.scale;
     bool target = false;
@@ -358,7 +389,7 @@ void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl) {
         Color c = button ? widget_tint(img->color, o, button_on) : img->color;
         bool object_icon = !img->icon.empty() && icon_is_object(img->icon);
         float fill = clampf(img->fill_amount, 0, 1);
-        if (c.a > 0 && fill > 0 && !object_icon) dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, rgba(c));
+        if (c.a > 0 && fill > 0 && !object_icon && !backdrop) dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, rgba(c));
         if (object_icon) {
             CanvasRect shadow{r.x0 + 1.5f, r.y0 - 1.5f, r.x1 + 1.5f, r.y1 - 1.5f};
             draw_icon(dl, img->icon, shadow, IM_COL32(0, 0, 0, static_cast<int>(90 * clampf(c.a, 0, 1))));

@@ -59,6 +59,10 @@ public:
     void layout(const Scene* scene);
     // After layout(): an opaque image hides the whole window, so the 3D view need not be drawn.
     bool covers_screen() const;
+    // After layout(): when the cover is a plain colour, it and the plain full-window colours
+    // laid over it make one colour that the window is cleared to (set in `out`), and draw()
+    // leaves their fills out: a menu's backdrop costs a clear, not screens of blended fill.
+    bool backdrop(Color& out) const;
     void draw(ImDrawList* dl);
     // The keyboard and pad focus (engine/ui/Focus.h), drawn over everything it is on while
     // it is shown: a bright frame around the widget.
@@ -78,7 +82,8 @@ private:
         CanvasRect rect;
     };
     void visit(GameObject& o, const CanvasRect& parent);
-    void draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl);
+    // `backdrop`: its fill is part of the cleared backdrop and not drawn.
+    void draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl, bool backdrop = false);
     void draw_text(ImDrawList* dl, const CanvasRect& r, const std::string& text, float ref_size, unsigned col,
                    int align);
     void draw_icon(ImDrawList* dl, const std::string& icon, const CanvasRect& r, unsigned col);
@@ -92,7 +97,9 @@ private:
     const Fonts& fonts_;
     CanvasFit fit_;
     std::vector<Entry> entries_;  // every object with components, in drawing order
-    size_t first_shown_ = 0;      // entries before it lie under an opaque full-window image
+    size_t first_shown_ = 0;
+    size_t backdrop_end_ = 0;     // entries from first_shown_ to it make the backdrop
+    Color backdrop_;      // entries before it lie under an opaque full-window image
     std::vector<Target> targets_, next_targets_;  // hit targets in drawing order
     ObjectRef hovered_, pressed_;
     ObjectRef focused_;  // the input field taking the keyboard

@@ -536,7 +536,7 @@ void BM_SceneLoad(benchmark::State& state) {
     state.counters["frames"] = frames_max;
     state.counters["longest_frame_index"] = worst_at;  // 0: the loading scene goes up
 }
-BENCHMARK(BM_SceneLoad)->Arg(1)->Arg(13)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)->Arg(1)->Arg(4)->Arg(8)->Arg(13)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

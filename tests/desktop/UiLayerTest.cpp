@@ -2,6 +2,7 @@
 // window: ImGui only collects the draw lists here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <imgui.h>
 
 #include "app/desktop/Fonts.h"
@@ -21,6 +22,14 @@ const char* k_scene = R"(format: 1
 objects:
   - name: Canvas
     children:
+      - name: Background               # a menu's backdrop, switched on by its test
+        active: false
+        rect: {anchor: stretch, size: [0, 0]}
+        components: [{class: Image, color: [0.09, 0.11, 0.14]}]
+      - name: Panel
+        active: false
+        rect: {anchor: stretch, size: [0, 0]}
+        components: [{class: Image, color: [0.13, 0.16, 0.2, 0.96]}]
       - name: Play                     # x 540..740, y 330..390
         rect: {anchor: center, size: [200, 60]}
         components:
@@ -241,6 +250,47 @@ TEST_F(DesktopUi, AnOpaqueFullWindowImageHidesWhatLiesBelow) {
     curtain.rect->size = {-2, 0};  // a pixel short of each side
     frame();
     EXPECT_FALSE(ui.covers_screen());
+}
+
+// The area the background draw list fills, in windows (each triangle once).
+double filled_windows() {
+    const ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    double area = 0;
+    for (int i = 0; i + 2 < dl->IdxBuffer.Size; i += 3) {
+        ImVec2 a = dl->VtxBuffer[dl->IdxBuffer[i]].pos, b = dl->VtxBuffer[dl->IdxBuffer[i + 1]].pos,
+               c = dl->VtxBuffer[dl->IdxBuffer[i + 2]].pos;
+        area += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5;
+    }
+    return area / (1280.0 * 720.0);
+}
+
+TEST_F(DesktopUi, APlainBackdropIsClearedToOneColourInsteadOfFilled) {
+    Color bd;
+    EXPECT_FALSE(ui.backdrop(bd)) << "no cover, no backdrop";
+    // Laid under the widgets, as a menu's: a panel of 0.96 over an opaque background.
+    scene->find_path("/Canvas/Background")->set_active(true);
+    scene->find_path("/Canvas/Panel")->set_active(true);
+    Image& panel = widget<Image>("/Canvas/Panel");
+    frame();
+    ASSERT_TRUE(ui.covers_screen());
+    ASSERT_TRUE(ui.backdrop(bd));
+    // As the window blends them, in 8-bit steps: 0.96 of the panel over the background.
+    auto byte = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    const float a = std::round(0.96f * 255) / 255;
+    EXPECT_EQ(byte(bd.r), byte((std::round(0.13f * 255) * a + std::round(0.09f * 255) * (1 - a)) / 255));
+    EXPECT_EQ(byte(bd.g), byte((std::round(0.16f * 255) * a + std::round(0.11f * 255) * (1 - a)) / 255));
+    EXPECT_EQ(byte(bd.b), byte((std::round(0.2f * 255) * a + std::round(0.14f * 255) * (1 - a)) / 255));
+    EXPECT_LT(filled_windows(), 0.5) << "the backdrop's two window-sized fills are not drawn";
+    int clicks = 0;
+    widget<Button>("/Canvas/Play").on_click.add_listener([&] { ++clicks; });
+    click(640, 360);
+    EXPECT_EQ(clicks, 1) << "the widgets over the backdrop still take the pointer";
+
+    panel.icon = "gear";  // drawn over its colour: only the background is cleared to
+    frame();
+    ASSERT_TRUE(ui.backdrop(bd));
+    EXPECT_EQ(byte(bd.r), byte(0.09f));
+    EXPECT_GT(filled_windows(), 0.99) << "the panel is drawn";
 }
 
 TEST_F(DesktopUi, AHandlerFaultIsLoggedAndThePointerGoesOn) {
