@@ -711,57 +711,70 @@ void World::drop_joints(const btRigidBody* r) {
             world_->removeConstraint(j.constraint.get());
             j.constraint.reset();
             j.a = j.b = nullptr;
+            j.loose = true;
             joints_loose_ = true;
         }
 }
 
+bool World::hold(JointLink& link) {
+    GameObject* o = link.owner.get();
+    Joint* j = o ? o->get_component<Joint>() : nullptr;
+    Body* b = o ? find(o->id()) : nullptr;
+    GameObject* other = j && j->enabled() ? j->body.get() : nullptr;
+    Body* ob = other ? find(other->id()) : nullptr;
+    btRigidBody* ra = b && b->in_world ? b->rigid_body() : nullptr;
+    btRigidBody* rb = ob && ob->in_world ? ob->rigid_body() : nullptr;
+    // Two kinematic bodies are moved by code, and a joint between them would only be work.
+    if (!ra || !rb || ra == rb || (ra->isStaticOrKinematicObject() && rb->isStaticOrKinematicObject())) return false;
+    // Held where the two stand now: the frame in the world, then in each body's own.
+    const Transform& t = o->transform();
+    Vec3 axis = t.transform_direction(j->axis);
+    if (axis.length_sq() < 1e-10f) axis = t.transform_direction({1, 0, 0});
+    btTransform world = frame_at(to_bt(t.transform_point(j->pivot)), to_bt(axis.normalized()),
+                                 j->kind == JointKind::hinge ? 2 : 0);
+    btTransform fa = ra->getCenterOfMassTransform().inverse() * world;
+    btTransform fb = rb->getCenterOfMassTransform().inverse() * world;
+    const float swing = std::clamp(j->swing, 0.0f, 175.0f) * k_deg2rad;
+    if (j->kind == JointKind::hinge) {
+        auto h = std::make_unique<btHingeConstraint>(*ra, *rb, fa, fb);
+        h->setLimit(-swing, swing);
+        link.constraint = std::move(h);
+    } else {
+        auto c = std::make_unique<btConeTwistConstraint>(*ra, *rb, fa, fb);
+        c->setLimit(swing, swing, std::clamp(j->twist, 0.0f, 175.0f) * k_deg2rad);
+        link.constraint = std::move(c);
+    }
+    link.a = ra;
+    link.b = rb;
+    world_->addConstraint(link.constraint.get(), true);
+    return true;
+}
+
 void World::sync_joints() {
     joints_loose_ = false;
-    // The bodies built since the last look that carry a Joint, and the joints that let go
-    // when a body they held was taken out: each takes hold where both bodies stand now.
+    std::sort(joint_pending_.begin(), joint_pending_.end(), [](Id x, Id y) { return key_of(x) < key_of(y); });
+    auto built = [&](Id id) {
+        return std::binary_search(joint_pending_.begin(), joint_pending_.end(), id,
+                                  [](Id x, Id y) { return key_of(x) < key_of(y); });
+    };
+    // The bodies built since the last look that carry a Joint are known from now on.
     for (Id id : joint_pending_)
         if (Body* b = find(id); b && b->in_world)
-            if (GameObject* o = b->obj.get(); o && o->get_component<Joint>()) {
-                bool known = false;
-                for (const JointLink& l : joints_) known = known || l.owner.id() == id;
-                if (!known) joints_.push_back({o->ref(), nullptr, nullptr, nullptr});
-            }
-    joint_pending_.clear();
+            if (GameObject* o = b->obj.get())
+                if (Joint* j = o->get_component<Joint>(); j && joint_owners_.insert(key_of(id)).second)
+                    joints_.push_back({o->ref(), j->body.id(), true, nullptr, nullptr, nullptr});
+    // A joint not holding takes hold where its two bodies stand now, once either is built
+    // again or it has let go; while both are kinematic it waits.
     for (JointLink& link : joints_) {
-        GameObject* o = link.owner.get();
-        if (!o || link.constraint) continue;
-        Joint* j = o->get_component<Joint>();
-        Body* b = find(o->id());
-        GameObject* other = j && j->enabled() ? j->body.get() : nullptr;
-        Body* ob = other ? find(other->id()) : nullptr;
-        btRigidBody* ra = b && b->in_world ? b->rigid_body() : nullptr;
-        btRigidBody* rb = ob && ob->in_world ? ob->rigid_body() : nullptr;
-        // Two kinematic bodies are moved by code, and a joint between them would only be work.
-        if (!ra || !rb || ra == rb || (ra->isStaticOrKinematicObject() && rb->isStaticOrKinematicObject())) continue;
-        // Held where the two stand now: the frame in the world, then in each body's own.
-        const Transform& t = o->transform();
-        Vec3 axis = t.transform_direction(j->axis);
-        if (axis.length_sq() < 1e-10f) axis = t.transform_direction({1, 0, 0});
-        btTransform world = frame_at(to_bt(t.transform_point(j->pivot)), to_bt(axis.normalized()),
-                                     j->kind == JointKind::hinge ? 2 : 0);
-        btTransform fa = ra->getCenterOfMassTransform().inverse() * world;
-        btTransform fb = rb->getCenterOfMassTransform().inverse() * world;
-        const float swing = std::clamp(j->swing, 0.0f, 175.0f) * k_deg2rad;
-        if (j->kind == JointKind::hinge) {
-            auto h = std::make_unique<btHingeConstraint>(*ra, *rb, fa, fb);
-            h->setLimit(-swing, swing);
-            link.constraint = std::move(h);
-        } else {
-            auto c = std::make_unique<btConeTwistConstraint>(*ra, *rb, fa, fb);
-            c->setLimit(swing, swing, std::clamp(j->twist, 0.0f, 175.0f) * k_deg2rad);
-            link.constraint = std::move(c);
-        }
-        link.a = ra;
-        link.b = rb;
-        world_->addConstraint(link.constraint.get(), true);
+        if (!link.constraint && (link.loose || built(link.owner.id()) || built(link.other))) hold(link);
+        link.loose = false;
     }
-    // Joints whose object is gone are forgotten.
-    std::erase_if(joints_, [](const JointLink& l) { return !l.constraint && !l.owner.get(); });
+    joint_pending_.clear();
+    std::erase_if(joints_, [&](const JointLink& l) {
+        if (l.constraint || l.owner.get()) return false;
+        joint_owners_.erase(key_of(l.owner.id()));
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------

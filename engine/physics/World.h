@@ -171,6 +171,8 @@ private:
     // body leaves it.
     void sync_joints();
     void drop_joints(const btRigidBody* r);
+    struct JointLink;
+    bool hold(JointLink& link);  // builds the joint's constraint; false when it cannot yet
 
     Scene* scene_;
     const std::unordered_set<uint64_t>& disabled_;
@@ -212,11 +214,14 @@ private:
     uint64_t static_revision_[32] = {};  // per layer
     struct JointLink {
         ObjectRef owner;  // the object with the Joint
+        Id other;         // the body it holds, as the Joint named it when first seen
+        bool loose = false;  // it let go of a body taken out: to take hold again
         btRigidBody* a = nullptr;
         btRigidBody* b = nullptr;
         std::unique_ptr<btTypedConstraint> constraint;
     };
     std::vector<JointLink> joints_;
+    std::unordered_set<uint64_t> joint_owners_;  // key_of the objects in joints_
     std::vector<Id> joint_pending_;  // bodies with a Rigidbody built since the joints were looked at
     bool joints_loose_ = false;      // a joint let go of a body taken out
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "engine/physics/Joint.h"
 
 namespace rb::test {
 namespace {
@@ -197,6 +198,48 @@ TEST_F(Bodies, BodyWithoutColliderOrMassIsReported) {
     frames(3);
     EXPECT_TRUE(logged("/Weightless: Rigidbody mass must be above 0; using 1"));
     EXPECT_LT(ball.transform().position().y, 5);
+}
+
+}  // namespace
+}  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+// A joint holds a body to another where they met when both became dynamic (not while both are
+// kinematic), holds again after either is rebuilt, and lets go when the other goes.
+TEST_F(Bodies, AJointHoldsTwoBodiesTogetherUntilOneGoes) {
+    GameObject& upper = box("Upper", {0, 3, 0}, {0.4f, 1, 0.4f});
+    GameObject& lower = box("Lower", {0, 2, 0}, {0.4f, 1, 0.4f});
+    auto& ru = upper.add_component<Rigidbody>();
+    auto& rl = lower.add_component<Rigidbody>();
+    ru.is_kinematic = rl.is_kinematic = true;
+    auto& j = lower.add_component<Joint>();
+    j.body = upper.ref();
+    j.kind = JointKind::hinge;
+    j.pivot = {0, 0.5f, 0};
+    j.swing = 40;
+    const Vec3 top_of_lower{0, 0.5f, 0}, bottom_of_upper{0, -0.5f, 0};
+    auto gap = [&] {
+        return distance(lower.transform().transform_point(top_of_lower), upper.transform().transform_point(bottom_of_upper));
+    };
+    seconds(0.5);
+    ru.is_kinematic = false;  // the upper body hangs from the lower, still moved by code
+    ru.add_force({0, 0, 1}, ForceMode::impulse);  // over to one side, about the hinge (its axis is x)
+    seconds(0.5);
+    EXPECT_LT(gap(), 0.03f) << "held at the pivot";
+    EXPECT_GT(upper.transform().position().z, 0.1f) << "and turned on it";
+    EXPECT_LT(upper.transform().position().z, 0.4f) << "no further than the hinge lets it (40 degrees: 0.32)";
+    rl.is_kinematic = false;  // both fall, held together, onto nothing
+    seconds(0.5);
+    EXPECT_LT(lower.transform().position().y, 1.5f);
+    EXPECT_LT(gap(), 0.05f);
+    upper.transform().set_local_scale({1, 1.001f, 1});  // a new shape: the body is built again
+    seconds(0.3);
+    EXPECT_LT(gap(), 0.05f) << "held again after the rebuild";
+    scene->destroy(upper);
+    seconds(0.5);  // the other gone: the joint lets go, nothing breaks
+    EXPECT_TRUE(scene->find("Lower"));
 }
 
 }  // namespace
