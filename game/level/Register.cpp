@@ -1,5 +1,6 @@
 #include "engine/core/Reflect.h"
 #include "game/level/AmmoBullets.h"
+#include "game/level/CompanionGauge.h"
 #include "game/level/LevelHandler.h"
 #include "game/level/MainMenus.h"
 #include "game/level/PlayerHealth.h"
@@ -25,6 +26,7 @@ void register_level_components() {
     rb::ClassRegistry::add<robert_dead>("robert_dead");
     rb::ClassRegistry::add<timer>("timer");
     rb::ClassRegistry::add<powerbar>("powerbar");
+    rb::ClassRegistry::add<CompanionGauge>("CompanionGauge");
     rb::ClassRegistry::add<AmmoBullets>("AmmoBullets");
     rb::ClassRegistry::add<PlayerHealth>("PlayerHealth");
     rb::ClassRegistry::add<QuitConfirm>("QuitConfirm");

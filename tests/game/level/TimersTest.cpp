@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "engine/scene/SceneComponents.h"
+#include "kits/shooter/CharacterDamage.h"
 #include "game/level/AmmoBullets.h"
+#include "game/level/CompanionGauge.h"
 #include "game/level/PlayerHealth.h"
 #include "game/level/UI_Custom.h"
 #include "game/level/gameovertime.h"
@@ -140,6 +142,37 @@ TEST_F(TimersTest, GaugeFollowsHitPointsAndFacesTheCamera) {
     frames(1);
     EXPECT_EQ(text, "");
     EXPECT_NEAR(gauge.local_scale().z, 0, 1e-6);
+}
+
+// The escort's gauge reads the escort's own hit points: full at the start whatever its
+// total, then every hit it takes.
+TEST_F(TimersTest, CompanionGaugeFollowsTheEscortsHitPoints) {
+    stage("  - name: Cam\n"
+          "    components: [{class: Camera, depth: 10}]\n"
+          "  - name: Escort\n"
+          "    components:\n"
+          "      - {class: CharacterDamage, hit_points: 150, death_sound: \"\"}\n"
+          "      - {class: CompanionGauge, gauge: /Escort/Gauge}\n"
+          "    children:\n"
+          "      - name: Gauge\n"
+          "        components: [{class: powerbar, TextPower: /Escort/Label}]\n"
+          "      - name: Label\n"
+          "        components: [{class: Text3D, text: \"100/100\"}]\n");
+    auto& text = at("/Escort/Label").require_component<rb::Text3D>().text;
+    rb::Transform& gauge = at("/Escort/Gauge").transform();
+    auto& body = at("/Escort").require_component<rb::CharacterDamage>();
+    frames(1);
+    EXPECT_EQ(text, "150/150");
+    EXPECT_NEAR(gauge.local_scale().z, 1, 1e-6);
+    body.Damage(60);
+    frames(1);
+    EXPECT_EQ(text, "90/150");
+    EXPECT_NEAR(gauge.local_scale().z, 0.6f, 1e-6);
+    body.Damage(15.5f);
+    frames(1);
+    EXPECT_EQ(text, "74.5/150");
+    frames(3);  // no hit, no change
+    EXPECT_EQ(text, "74.5/150");
 }
 
 TEST_F(TimersTest, MirrorTextsKeepTheSceneTextUntilAFirstValue) {
