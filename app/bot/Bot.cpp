@@ -186,9 +186,24 @@ void Bot::menu(Scene& sc) {
     if (click(sc, "/Canvas/unlockpass/Box/OkButton")) return;
     if (click(sc, "/Canvas/LevelsPurchase/Box/ConfirmButton")) return;
     if (active(sc.find_path("/Canvas/weapon_panal"))) {
+        // The store: through the guns once to see which it owns, back to the best of them
+        // (the last owned: the store goes up in price), and take it.
+        int shown = 0;
+        for (int g = 1; g <= 6; ++g)
+            if (active(sc.find_path("/Canvas/weapon_panal/Guns/g" + std::to_string(g)))) shown = g;
+        GameObject* sel = sc.find_path("/Canvas/weapon_panal/SelectButton");
+        auto* sb = sel ? sel->get_component<Button>() : nullptr;
+        if (sb && sb->interactable && shown > best_gun_) best_gun_ = shown;
+        if (!store_seen_) {
+            if (!click(sc, "/Canvas/weapon_panal/NextButton")) store_seen_ = true;
+            return;
+        }
+        if (shown > best_gun_ && click(sc, "/Canvas/weapon_panal/PrevButton")) return;
         click(sc, "/Canvas/weapon_panal/SelectButton");
         return;
     }
+    store_seen_ = false;
+    best_gun_ = 0;
     const bool map2 = current_level_ > k_map1_levels;
     const std::string map = map2 ? "/Canvas/map2" : "/Canvas/map1";
     if (active(sc.find_path(map))) {
@@ -230,6 +245,8 @@ void Bot::start_attempt() {
     zones_done_ = 0;
     boxes_.clear();
     foes_.clear();
+    trail_.clear();
+    health_left_.clear();
     progress_time_ = Time::unscaled_time();
     progress_pos_ = {};
     last_hp_ = -1;
@@ -314,7 +331,13 @@ bool Bot::handle_panels(Scene& sc) {
                 GameObject* target = c->get_component<Button>() ? c : (c->child_count() ? &c->child(0) : nullptr);
                 if (!active(target)) continue;
                 // A health pack is kept for when it heals most of its worth.
-                if (c->name() == "HealthPackbtn" && pl && pl->hit_points > pl->max_hit_points - 40) continue;
+                if (c->name() == "HealthPackbtn" && pl && pl->hit_points > pl->max_hit_points - 40) {
+                    if (!boxes_.empty() && std::find(health_left_.begin(), health_left_.end(), boxes_.back()) == health_left_.end())
+                        health_left_.push_back(boxes_.back());
+                    continue;
+                }
+                if (c->name() == "HealthPackbtn" && !boxes_.empty())
+                    std::erase(health_left_, boxes_.back());
                 auto* b = target->get_component<Button>();
                 // Each offer is taken once; the panel's Close button follows.
                 if (b && b->interactable && std::find(taken_.begin(), taken_.end(), key_of(*target)) == taken_.end()) {
@@ -392,6 +415,37 @@ void Bot::feed_look(float yaw_err, float pitch_err) {
     };
     TouchInput::feed_axis("Joystick Look X", stick(yaw_err));
     TouchInput::feed_axis("Joystick Look Y", stick(pitch_err));
+}
+
+// Hurt in a fight: a box that still holds a health pack (when it is nearer than the enemy),
+// else the nearest place on the way it came that the enemy cannot see; nothing (zero) when
+// there is neither.
+Vec3 Bot::shelter(Scene& sc, const Vec3& pos, const Vec3& enemy_at, float enemy_dist) {
+    Vec3 best;
+    float best_d = std::min(30.0f, enemy_dist);
+    sc.for_each_object([&](GameObject& o) {
+        if (!o.collider || !o.collider->trigger || !active(&o) || !is_box_tag(o.tag())) return;
+        if (std::find(health_left_.begin(), health_left_.end(), key_of(o)) == health_left_.end()) return;
+        float d = flat(collider_centre(o) - pos).length();
+        if (d < best_d) {
+            best_d = d;
+            best = collider_centre(o);
+        }
+    });
+    if (best.length_sq() > 0) return best;
+    best_d = 20;
+    for (const Vec3& t : trail_) {
+        float d = flat(t - pos).length();
+        if (d < 1.0f || d >= best_d) continue;
+        RaycastHit hit;
+        const Vec3 head = t + Vec3{0, 1.5f, 0};
+        const Vec3 to = head - enemy_at;
+        if (Physics::raycast(enemy_at, to.normalized(), to.length(), hit, k_mask_level)) {
+            best_d = d;
+            best = t;
+        }
+    }
+    return best;
 }
 
 Bot::Foe& Bot::foe(uint64_t key, float hp) {
@@ -568,6 +622,11 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
                 box_left = true;
         });
     Seen* enemy = out_of_rounds && box_left ? nullptr : first(visible);
+    // Where it has stood with nobody in sight: the way back into cover.
+    if (visible.empty() && (trail_.empty() || flat(trail_.back() - pos).length() > 1.5f)) {
+        trail_.push_back(pos);
+        if (trail_.size() > 40) trail_.erase(trail_.begin());
+    }
     bool crouch = false, knife = false;
     if (enemy && out_of_rounds) {
         // Nothing to shoot with: the knife, up close.
@@ -628,7 +687,16 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         // up, back off; otherwise stand low and shoot, and move sideways while turning on to
         // a new target (a moving target is harder to hit).
         const float reach = gun ? std::min(70.0f, gun->range * 0.6f) : 30.0f;
-        if (enemy->dist > reach) move_y = 1;
+        Vec3 away;  // where to go with the sights kept on the enemy
+        if (pl.hit_points < pl.max_hit_points * k_low_health) away = shelter(sc, pos, enemy->at, enemy->dist);
+        if (away.length_sq() > 0) {
+            // Hurt: back to a box that still holds a health pack, or out of its sight, still
+            // facing it (the sticks move relative to the view).
+            const float yaw = yaw_of(aim) * 0.0174533f;
+            const Vec3 dir = nav_->direction(body, pos, away);
+            move_y = dir.x * std::sin(yaw) + dir.z * std::cos(yaw);
+            move_x = dir.x * std::cos(yaw) - dir.z * std::sin(yaw);
+        } else if (enemy->dist > reach) move_y = 1;
         else if (enemy->dist < 8) move_y = -1;
         else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;
         else {

@@ -68,6 +68,7 @@ private:
     void start_attempt();
     void feed_look(float yaw_err, float pitch_err);
     bool given_up(uint64_t key, double now) const;
+    Vec3 shelter(Scene& sc, const Vec3& pos, const Vec3& enemy_at, float enemy_dist);
 
     BotTarget target_;
     std::mt19937_64 rng_;
@@ -76,6 +77,8 @@ private:
     bool done_ = false;
     bool in_level_ = false;
     int wait_frames_ = 0;  // UI reaction: frames before the next click
+    bool store_seen_ = false;  // walked through the store's guns
+    int best_gun_ = 0;         // the best gun seen owned there
     uint64_t frame_ = 0;
     std::vector<BotLevelReport> reports_;
     BotLevelReport cur_;
@@ -124,6 +127,8 @@ private:
     Foe& foe(uint64_t key, float hp);
     float hurt_ = 0;        // hit points lost this frame
     int zones_done_ = 0;    // mission zones walked into this try
+    std::vector<Vec3> trail_;             // where it stood with nobody in sight, lately
+    std::vector<uint64_t> health_left_;   // opened boxes whose health pack it left
     std::vector<uint64_t> boxes_;          // supply boxes opened this attempt
     bool fire_ = false;
     int fire_frames_ = 0;
