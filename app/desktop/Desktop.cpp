@@ -40,6 +40,7 @@
 #include "app/RunJournal.h"
 #include "app/Scenario.h"
 #include "app/desktop/Audio.h"
+#include "app/desktop/LevelPictures.h"
 #include "app/desktop/Controls.h"
 #include "app/desktop/FrameStats.h"
 #include "app/desktop/Gl.h"
@@ -135,6 +136,7 @@ private:
     Fonts fonts_;
     ImGuiGui gui_;
     UiLayer ui_;
+    std::unique_ptr<LevelPictures> level_pictures_;  // made with the window's context
     Renderer renderer_;
     static constexpr int k_wav_rate = 48000;
     std::string wav_file_;      // --audio-out or RIDGEBACK_AUDIO_WAV: the mix recorded here
@@ -249,6 +251,7 @@ void Desktop::teardown() {
         audio_on_ = false;
     }
     if (Engine::get().gui() == &gui_) Engine::get().set_gui(nullptr);
+    if (level_pictures_) level_pictures_->release();
     if (gl_) renderer_.shutdown();
     if (imgui_gl_) ImGui_ImplOpenGL3_Shutdown();
     if (imgui_sdl_) ImGui_ImplSDL2_Shutdown();
@@ -567,6 +570,8 @@ int Desktop::run() {
         return 2;
     }
     if (!open_window()) return 1;
+    level_pictures_ = std::make_unique<LevelPictures>(program_.content());
+    ui_.set_level_pictures(level_pictures_.get());
     touch_.set_enabled(opt_.touch);
     // The phone form keeps the back key's immediate quit; the desktop asks first.
     Platform::set_asks_before_quit(!opt_.touch);

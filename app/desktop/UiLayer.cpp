@@ -7,6 +7,7 @@
 #include <cmath>
 #include <imgui.h>
 
+#include "app/desktop/LevelPictures.h"
 #include "app/desktop/ModelIcon.h"
 #include "app/desktop/Utf8.h"
 #include "engine/core/Log.h"
@@ -389,12 +390,22 @@ void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl, bo
         Color c = button ? widget_tint(img->color, o, button_on) : img->color;
         bool object_icon = !img->icon.empty() && icon_is_object(img->icon);
         float fill = clampf(img->fill_amount, 0, 1);
-        if (c.a > 0 && fill > 0 && !object_icon && !backdrop) dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, rgba(c));
-        if (object_icon) {
+        // A level's picture fills its button, tinted a little by the button's colour (so that
+        // focus and a pressed button still show), or the colour alone without one.
+        unsigned picture = 0;
+        if (level_pictures_ && img->icon.starts_with("level_"))
+            picture = level_pictures_->texture(std::atoi(img->icon.c_str() + 6));
+        if (picture) {
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture)), a, b);
+            dl->AddRectFilled(a, b, rgba(c, 0.15f));
+        } else if (c.a > 0 && fill > 0 && !object_icon && !backdrop) {
+            dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, rgba(c));
+        }
+        if (object_icon && !picture) {
             CanvasRect shadow{r.x0 + 1.5f, r.y0 - 1.5f, r.x1 + 1.5f, r.y1 - 1.5f};
             draw_icon(dl, img->icon, shadow, IM_COL32(0, 0, 0, static_cast<int>(90 * clampf(c.a, 0, 1))));
             draw_icon(dl, img->icon, r, rgba(c));
-        } else if (!img->icon.empty()) {
+        } else if (!img->icon.empty() && !picture) {
             bool light = c.a >= 0.05f && luminance(c) > 0.6f;
             Color ink = light ? Color{0.1f, 0.1f, 0.12f, 1} : Color{0.97f, 0.97f, 0.97f, 1};
             draw_icon(dl, img->icon, r, rgba(ink, button && !button_on ? 0.5f : 1));

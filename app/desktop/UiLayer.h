@@ -71,6 +71,8 @@ public:
     void start_edit(GameObject& field);
     // Drops every reference into the scene (it is ending).
     void forget();
+    // Where images with the icon "level_N" find the picture of level N (none: the colour).
+    void set_level_pictures(class LevelPictures* p) { level_pictures_ = p; }
 
 private:
     struct Target {
@@ -95,6 +97,7 @@ private:
     float wy(float cy) const { return fit_.window_h - cy * fit_.scale; }
 
     const Fonts& fonts_;
+    class LevelPictures* level_pictures_ = nullptr;
     CanvasFit fit_;
     std::vector<Entry> entries_;  // every object with components, in drawing order
     size_t first_shown_ = 0;
