@@ -249,6 +249,7 @@ void World::mark_changed(Body& b) {
 
 void World::sync() {
     synced_frame_ = Time::frame_count();
+    ++sync_count_;
     if (!walked_) {
         // Once, the whole scene. Only what is active takes part, so whole inactive branches
         // (the stages of a level not reached yet, the other levels of a map, closed menus)
@@ -276,6 +277,12 @@ void World::walk(GameObject& from, bool active, bool into_inactive) {
     while (!walk_.empty()) {
         auto [o, on] = walk_.back();
         walk_.pop_back();
+        // Visited in this sync already, with all below it: with the same activity, since
+        // a sync sees one state of the scene.
+        const uint32_t slot = o->id().index;
+        if (slot >= visited_.size()) visited_.resize(slot + 1 + slot / 2, 0);
+        if (visited_[slot] == sync_count_) continue;
+        visited_[slot] = sync_count_;
         on = on && o->active_self();
         if (!on && !into_inactive) continue;
         if (o->collider || find(o->id())) sync_object(*o, on);

@@ -211,6 +211,10 @@ private:
     uint32_t report_ = 0;
     std::vector<Id> changed_;
     std::vector<std::pair<GameObject*, bool>> walk_;  // the sync's branches still to visit, active or not
+    // The sync each object slot was last visited in: a branch listed in the change log under
+    // a parent listed too (a soldier's bones under its root) is visited once, not again.
+    std::vector<uint64_t> visited_;
+    uint64_t sync_count_ = 0;
     uint64_t static_revision_[32] = {};  // per layer
     struct JointLink {
         ObjectRef owner;  // the object with the Joint
