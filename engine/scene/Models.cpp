@@ -35,6 +35,9 @@ std::mutex g_mutex;
 std::map<std::string, Cached> g_models;     // by file path
 std::map<std::string, Palette> g_palettes;  // by content folder
 std::optional<ContentRoot> g_content;       // for find_model
+// find_model's answers for g_content by model name, so that a look-up of a model already
+// loaded (a soldier's pieces, each time one is built) builds no path and allocates nothing.
+std::map<std::string, std::shared_ptr<const ModelMesh>, std::less<>> g_by_name;
 
 // The text of a model or palette file; WHY says what kept it from being read.
 bool read_text(const std::filesystem::path& p, std::string& out, std::string* why = nullptr) {
@@ -332,6 +335,7 @@ std::vector<std::string> model_names(const ContentRoot& root) {
 
 void set_model_content(const std::filesystem::path& dir) {
     std::lock_guard lock(g_mutex);
+    g_by_name.clear();
     if (dir.empty())
         g_content.reset();
     else
@@ -342,18 +346,23 @@ std::shared_ptr<const ModelMesh> find_model(const std::string& name) {
     std::optional<ContentRoot> root;
     {
         std::lock_guard lock(g_mutex);
+        if (!g_content) return nullptr;
+        if (auto known = g_by_name.find(name); known != g_by_name.end()) return known->second;
         root = g_content;
-        if (!root) return nullptr;
         auto it = g_models.find((root->dir() / "models" / (name + ".yaml")).string());
-        if (it != g_models.end()) return it->second.mesh;
+        if (it != g_models.end()) return g_by_name[name] = it->second.mesh;
     }
     // A content folder without this model (a test fixture, a stripped-down build) is not at
     // fault: the caller keeps its plain look.
+    std::shared_ptr<const ModelMesh> m;
     std::error_code ec;
-    if (!std::filesystem::exists(root->dir() / "models" / (name + ".yaml"), ec)) return nullptr;
-    std::vector<LoadError> errors;
-    auto m = load_model(*root, name, errors);
-    for (auto& e : errors) log_error(e.str());  // the first time only: later calls hit the cache above
+    if (std::filesystem::exists(root->dir() / "models" / (name + ".yaml"), ec)) {
+        std::vector<LoadError> errors;
+        m = load_model(*root, name, errors);
+        for (auto& e : errors) log_error(e.str());  // the first time only: later calls hit the cache above
+    }
+    std::lock_guard lock(g_mutex);
+    if (g_content && g_content->dir() == root->dir()) g_by_name[name] = m;
     return m;
 }
 

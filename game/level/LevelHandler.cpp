@@ -11,6 +11,7 @@
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/Shooter.h"
+#include "kits/shooter/SoldierRig.h"
 
 namespace game {
 
@@ -31,6 +32,9 @@ void LevelHandler::awake() {
 
 void LevelHandler::start() {
     _instance = this;
+    // What the level's later groups wear and carry is read now, behind the loading screen,
+    // not in the middle of the fight that switches them on.
+    rb::SoldierRig::preload_models_under(game_object());
     if (survival) ActiveEnemies();
 }
 

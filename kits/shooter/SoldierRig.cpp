@@ -31,6 +31,11 @@ Look look_of(SoldierVariant v) {
     return {"soldier_helmet", "soldier_vest", "gun_m4"};
 }
 
+// The body's own pieces, whatever the variant.
+enum BodyModel { pelvis, torso, head, upper_arm, lower_arm, upper_leg, lower_leg };
+constexpr const char* k_body_models[] = {"soldier_pelvis",    "soldier_torso",     "soldier_head",     "soldier_upper_arm",
+                                         "soldier_lower_arm", "soldier_upper_leg", "soldier_lower_leg"};
+
 // Faction colours: the enemies in desert drab, the allies in navy.
 constexpr Color k_enemy_uniform{0.62f, 0.55f, 0.38f, 1}, k_enemy_gear{0.42f, 0.45f, 0.28f, 1};
 constexpr Color k_ally_uniform{0.22f, 0.27f, 0.40f, 1}, k_ally_gear{0.20f, 0.22f, 0.24f, 1};
@@ -91,6 +96,20 @@ void SoldierRig::describe(ClassBuilder<SoldierRig>& c) {
     c.field("phase", &SoldierRig::phase);
 }
 
+void SoldierRig::preload_models_under(const GameObject& root) {
+    if (const auto* r = root.get_component<SoldierRig>()) r->preload_models();
+    for (const GameObject* c : root.children()) preload_models_under(*c);
+}
+
+void SoldierRig::preload_models() const {
+    const Look look = look_of(variant);
+    auto pick = [](const std::string& name, const char* fallback) { return name.empty() ? std::string(fallback) : name; };
+    for (const std::string& m : {pick(gun, look.gun), pick(vest, look.vest), pick(headgear, look.headgear)})
+        if (m != "none") find_model(m);
+    for (const char* m : k_body_models) find_model(m);
+    find_model("muzzle_flash");
+}
+
 void SoldierRig::start() {
     if (!build()) return;
     if (auto* d = get_component<CharacterDamage>()) {
@@ -140,17 +159,17 @@ bool SoldierRig::build() {
     const Color white{};
     std::vector<Part> parts = {
         {rig, -1, "Rig", "", {0, 0, 0}, white},
-        {hips, rig, "Hips", "soldier_pelvis", {0, 0.95f, 0}, cloth},
-        {spine, hips, "Spine", "soldier_torso", {0, 0.07f, 0}, cloth},
-        {neck, spine, "Neck", "soldier_head", {0, 0.58f, 0}, white},
-        {shoulder_l, spine, "ShoulderL", "soldier_upper_arm", {-0.27f, 0.48f, 0}, cloth},
-        {elbow_l, shoulder_l, "ElbowL", "soldier_lower_arm", {0, -0.3f, 0}, cloth},
-        {shoulder_r, spine, "ShoulderR", "soldier_upper_arm", {0.27f, 0.48f, 0}, cloth},
-        {elbow_r, shoulder_r, "ElbowR", "soldier_lower_arm", {0, -0.3f, 0}, cloth},
-        {hip_l, hips, "HipL", "soldier_upper_leg", {-0.1f, -0.03f, 0}, cloth},
-        {knee_l, hip_l, "KneeL", "soldier_lower_leg", {0, -0.44f, 0}, cloth},
-        {hip_r, hips, "HipR", "soldier_upper_leg", {0.1f, -0.03f, 0}, cloth},
-        {knee_r, hip_r, "KneeR", "soldier_lower_leg", {0, -0.44f, 0}, cloth},
+        {hips, rig, "Hips", k_body_models[pelvis], {0, 0.95f, 0}, cloth},
+        {spine, hips, "Spine", k_body_models[torso], {0, 0.07f, 0}, cloth},
+        {neck, spine, "Neck", k_body_models[head], {0, 0.58f, 0}, white},
+        {shoulder_l, spine, "ShoulderL", k_body_models[upper_arm], {-0.27f, 0.48f, 0}, cloth},
+        {elbow_l, shoulder_l, "ElbowL", k_body_models[lower_arm], {0, -0.3f, 0}, cloth},
+        {shoulder_r, spine, "ShoulderR", k_body_models[upper_arm], {0.27f, 0.48f, 0}, cloth},
+        {elbow_r, shoulder_r, "ElbowR", k_body_models[lower_arm], {0, -0.3f, 0}, cloth},
+        {hip_l, hips, "HipL", k_body_models[upper_leg], {-0.1f, -0.03f, 0}, cloth},
+        {knee_l, hip_l, "KneeL", k_body_models[lower_leg], {0, -0.44f, 0}, cloth},
+        {hip_r, hips, "HipR", k_body_models[upper_leg], {0.1f, -0.03f, 0}, cloth},
+        {knee_r, hip_r, "KneeR", k_body_models[lower_leg], {0, -0.44f, 0}, cloth},
         {weapon, spine, "Gun", pick(gun, look.gun), {0.12f, 0.36f, 0.3f}, white},
     };
     // Where the other hand holds the gun, ahead of the grip.

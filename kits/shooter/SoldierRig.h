@@ -51,6 +51,10 @@ public:
     void update() override;
     static void describe(ClassBuilder<SoldierRig>& c);
 
+    // Loads the models of every soldier at or under `root`, switched on or not, so that a
+    // group switched on later in the level builds its rigs without reading a file.
+    static void preload_models_under(const GameObject& root);
+
     // Poses the rig for `dt` seconds of a soldier moving at `ground_speed` m/s (tests and the
     // benchmark call it directly). False when the rig was not built.
     bool built() const { return bones_[0] != nullptr; }
@@ -61,6 +65,7 @@ public:
 
 private:
     bool build();
+    void preload_models() const;
     void follow_remains();
     void pose();  // the bones' places into the drawn body's mesh
     void reach(Bone shoulder, Bone elbow, const Vec3& from, const Vec3& target, const Vec3& pole);
