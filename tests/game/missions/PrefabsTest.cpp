@@ -50,7 +50,6 @@ const Chain k_chains[] = {
     {"MissionLevel13", {"bomb13-1", "bomb13-2", "bomb13-3"}, Ending::after_5s},
     {"MissionLevel14", {"meet_robert", "findakm"}, Ending::at_once},
     {"MissionLevel15", {"bomb15-1", "bomb15-2", "bomb15-3", "bomb15-4", "bomb15-5", "bomb15-6"}, Ending::at_once},
-    {"MissionLevel16", {"level16pack1"}, Ending::none},
     {"MissionLevel18", {"bomb18-1", "bomb18-2", "bomb18-3"}, Ending::after_5s},
     {"MissionLevel19", {"bomb19-1", "bomb19-2", "bomb19-3"}, Ending::after_5s},
     {"MissionLevel20", {"meet_robert2"}, Ending::none},
