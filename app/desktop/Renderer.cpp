@@ -38,6 +38,7 @@ layout(location = 2) in vec3 a_color;  // a model's own colour per face; white f
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal;
+uniform bool u_two_sided;     // one-sided meshes need no light on their back
 uniform vec3 u_ambient;       // from the sky, linear
 uniform vec3 u_ground;        // from below, linear
 uniform float u_local_ao;     // 1: the shape's own base darkens
@@ -91,7 +92,7 @@ void main() {
     v_world = w.xyz;
     v_normal = n;
     v_front = light_for(n, ao);
-    v_back = light_for(-n, ao);
+    v_back = u_two_sided ? light_for(-n, ao) : vec3(0.0);
 #if SHADOWS > 0
     v_shadow = (u_light_proj * w).xyz;
 #endif
@@ -765,6 +766,9 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
             item.first_bone = static_cast<uint32_t>(bone_mats_.size());
             item.bone_count = static_cast<uint8_t>(k_max_bones);
             item.kind = Kind::skinned;
+            // Farther off, its shadow is cast by a box per bone: a few texels of the map
+            // cannot tell the two apart, and it is a tenth of the vertices.
+            if (dist > k_proxy_shadow_distance) item.shadow_mesh = shadow_proxy(*mm);
             item.radius = std::max(item.radius, 2.0f);
             const auto& poses = o.mesh->bones;
             for (int b = 0; b < k_max_bones; ++b)
@@ -899,6 +903,7 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
         Vec3 side = rel - to_light * along;
         if (side.length() > radius + d.radius || along < -(radius + d.radius)) continue;
         GLuint want = d.bone_count ? depth_skinned_ : depth_;
+        const GpuMesh* mesh = d.shadow_mesh ? d.shadow_mesh : d.mesh;
         if (!want) continue;
         if (want != program) {
             glUseProgram(want);
@@ -908,13 +913,13 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
         }
         glUniformMatrix4fv(u_model, 1, GL_FALSE, d.model.m);
         if (d.bone_count) glUniformMatrix4fv(u_bones, d.bone_count, GL_FALSE, bone_mats_[d.first_bone].m);
-        if (bound != d.mesh) {
-            glBindVertexArray(d.mesh->vao);
-            bound = d.mesh;
+        if (bound != mesh) {
+            glBindVertexArray(mesh->vao);
+            bound = mesh;
         }
-        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
         ++draw_calls_;
-        triangles_drawn_ += static_cast<size_t>(d.mesh->count / 3);
+        triangles_drawn_ += static_cast<size_t>(mesh->count / 3);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadow_ok_ = true;

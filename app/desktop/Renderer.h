@@ -96,6 +96,7 @@ private:
         uint32_t first_bone = 0;  // skinned: its bones' matrices in bone_mats_
         uint8_t bone_count = 0;   // 0: a rigid mesh
         Kind kind = Kind::rigid;
+        const GpuMesh* shadow_mesh = nullptr;  // casts its shadow with this one instead
     };
     // What a preset turns on, and the lit program for each combination, built on first use.
     struct Quality {
@@ -129,6 +130,9 @@ private:
     const GpuMesh* mesh_for(const GameObject& o);
     // Models (RendererModels.cpp): one upload per model, shared by every object showing it.
     const GpuMesh* model_mesh(const ModelMesh& m);
+    // A skinned model's stand-in for the shadow map: a box around each bone's part.
+    const GpuMesh* shadow_proxy(const ModelMesh& m);
+    static constexpr float k_proxy_shadow_distance = 12.0f;  // metres from the eye
     void release_models();
     void gather_lights(const Scene& scene);
     const Lit* lit_program(int points, Kind kind);
@@ -172,6 +176,7 @@ private:
     std::unordered_map<uint64_t, CachedTriangles> triangles_;
     struct CachedModel {
         GpuMesh mesh;
+        GpuMesh proxy;
         const void* data = nullptr;  // the corners it was built from
         size_t size = 0;
     };

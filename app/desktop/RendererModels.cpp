@@ -13,6 +13,7 @@ const Renderer::GpuMesh* Renderer::model_mesh(const ModelMesh& m) {
     CachedModel& c = models_[&m];
     if (c.data == m.corners.data() && c.size == m.corners.size()) return c.mesh.count ? &c.mesh : nullptr;
     release(c.mesh);
+    release(c.proxy);
     c.data = m.corners.data();
     c.size = m.corners.size();
     // Corners that share their place, face and colour are one vertex (a flat quad: four, not six).
@@ -103,8 +104,38 @@ void Renderer::release_batches() {
     merge_.clear();
 }
 
+const Renderer::GpuMesh* Renderer::shadow_proxy(const ModelMesh& m) {
+    if (!model_mesh(m)) return nullptr;  // also rebuilds the cache entry when the model changed
+    CachedModel& c = models_[&m];
+    if (c.proxy.count) return &c.proxy;
+    if (c.proxy.vao) return nullptr;  // built before, and empty
+    std::vector<float> v;
+    std::vector<uint32_t> idx;
+    bone_boxes(m, v, idx);
+    GpuMesh& g = c.proxy;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 4 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(idx.size());
+    return g.count ? &g : nullptr;
+}
+
 void Renderer::release_models() {
-    for (auto& [k, c] : models_) release(c.mesh);
+    for (auto& [k, c] : models_) {
+        release(c.mesh);
+        release(c.proxy);
+    }
     models_.clear();
 }
 

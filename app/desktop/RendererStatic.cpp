@@ -51,6 +51,41 @@ void model_vertices(const ModelMesh& m, std::vector<float>& v, std::vector<uint3
     }
 }
 
+void bone_boxes(const ModelMesh& m, std::vector<float>& v, std::vector<uint32_t>& idx) {
+    v.clear();
+    idx.clear();
+    struct Box {
+        Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+        bool any = false;
+    };
+    std::vector<Box> boxes;
+    for (size_t t = 0; t < m.triangle_count() && t < m.bones.size() && t * 3 + 2 < m.corners.size(); ++t) {
+        size_t b = m.bones[t];
+        if (boxes.size() <= b) boxes.resize(b + 1);
+        Box& x = boxes[b];
+        x.any = true;
+        for (size_t k = 0; k < 3; ++k) {
+            const Vec3& p = m.corners[t * 3 + k];
+            x.lo = {std::min(x.lo.x, p.x), std::min(x.lo.y, p.y), std::min(x.lo.z, p.z)};
+            x.hi = {std::max(x.hi.x, p.x), std::max(x.hi.y, p.y), std::max(x.hi.z, p.z)};
+        }
+    }
+    // Corner k has x from bit 0, y from bit 1, z from bit 2; two triangles a face.
+    static const uint32_t faces[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                       2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        if (!boxes[b].any) continue;
+        const Box& x = boxes[b];
+        const uint32_t first = static_cast<uint32_t>(v.size() / 4);
+        for (int k = 0; k < 8; ++k) {
+            const float c[4] = {(k & 1) ? x.hi.x : x.lo.x, (k & 2) ? x.hi.y : x.lo.y, (k & 4) ? x.hi.z : x.lo.z,
+                                static_cast<float>(b)};
+            v.insert(v.end(), c, c + 4);
+        }
+        for (uint32_t f : faces) idx.push_back(first + f);
+    }
+}
+
 namespace {
 
 float radius_of(const std::vector<float>& v, size_t stride) {

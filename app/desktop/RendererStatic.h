@@ -36,6 +36,11 @@ inline bool drawn_mesh(const GameObject& o) {
            o.active_in_hierarchy();
 }
 
+// A skinned model's shadow stand-in: for each bone, the box (in the bone's own space) around
+// the corners of its triangles; 8 corners and 12 triangles a bone. Per vertex: position xyz
+// and the bone (4 floats).
+void bone_boxes(const ModelMesh& m, std::vector<float>& vertices, std::vector<uint32_t>& indices);
+
 class StaticMerge {
 public:
     // Floats per merged vertex: world position xyz, world normal xyz, colour rgb (sRGB, the

@@ -3,6 +3,7 @@
 // destroyed) so that what is drawn is always what the scene shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -208,6 +209,43 @@ TEST(StaticMerge, APieceSwitchedHiddenMovedRecolouredOrDestroyedLeavesItsBatchFo
         }
         for (int f = 0; f < 3; ++f) frame(s, m);
         EXPECT_EQ(vertices(m), keep_merged ? k_box : 0u) << c.name << ": never merged again";
+    }
+}
+
+TEST(BoneBoxes, EachBonesPartLiesInItsOwnTightBox) {
+    // Bone 0: a triangle; bone 2: two triangles (bone 1 has none and gets no box).
+    ModelMesh m;
+    m.corners = {{0, 0, 0}, {1, 0, 0}, {0, 2, 0},  {5, 5, 5}, {6, 5, 5}, {5, 5, 7}, {4, 3, 5}, {5, 5, 5}, {5, 6, 5}};
+    m.colors = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    m.bones = {0, 2, 2};
+    std::vector<float> v;
+    std::vector<uint32_t> idx;
+    bone_boxes(m, v, idx);
+    ASSERT_EQ(v.size(), 2u * 8 * 4);
+    ASSERT_EQ(idx.size(), 2u * 36);
+    for (uint32_t i : idx) ASSERT_LT(i, v.size() / 4);
+    struct Want {
+        float bone;
+        Vec3 lo, hi;
+    };
+    for (const Want& w : {Want{0, {0, 0, 0}, {1, 2, 0}}, Want{2, {4, 3, 5}, {6, 6, 7}}}) {
+        Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        int corners = 0;
+        for (size_t k = 0; k < v.size(); k += 4) {
+            if (v[k + 3] != w.bone) continue;
+            ++corners;
+            lo = {std::min(lo.x, v[k]), std::min(lo.y, v[k + 1]), std::min(lo.z, v[k + 2])};
+            hi = {std::max(hi.x, v[k]), std::max(hi.y, v[k + 1]), std::max(hi.z, v[k + 2])};
+        }
+        EXPECT_EQ(corners, 8) << "bone " << w.bone;
+        EXPECT_EQ(distance(lo, w.lo), 0.0f) << "bone " << w.bone;
+        EXPECT_EQ(distance(hi, w.hi), 0.0f) << "bone " << w.bone;
+    }
+    // Every face of a box is two triangles over four distinct corners of that box.
+    for (size_t t = 0; t < idx.size(); t += 3) {
+        EXPECT_NE(idx[t], idx[t + 1]);
+        EXPECT_NE(idx[t + 1], idx[t + 2]);
+        EXPECT_EQ(v[idx[t] * 4 + 3], v[idx[t + 2] * 4 + 3]) << "a triangle spans two bones";
     }
 }
 
