@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/nav/Cover.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/LevelScenes.h"
@@ -247,6 +248,7 @@ void Bot::start_attempt() {
     foes_.clear();
     trail_.clear();
     health_left_.clear();
+    cover_ = nullptr;
     progress_time_ = Time::unscaled_time();
     progress_pos_ = {};
     last_hp_ = -1;
@@ -446,6 +448,31 @@ Vec3 Bot::shelter(Scene& sc, const Vec3& pos, const Vec3& enemy_at, float enemy_
         }
     }
     return best;
+}
+
+// A place to fight from: a free cover point near at hand that hides it from the enemy
+// while the enemy stays in sight over it crouched. The one held is kept while it still hides.
+const CoverPoint* Bot::take_cover(const Vec3& pos, const Vec3& enemy_at) {
+    const auto& all = CoverPoint::all();
+    auto good = [&](const CoverPoint* c) {
+        const Vec3 at = c->transform().position();
+        if (std::fabs(at.y - pos.y) > 1.0f || flat(at - enemy_at).length() < 5 || !c->hides_from(enemy_at)) return false;
+        const Vec3 eye = at + Vec3{0, 1.1f, 0}, to = enemy_at - eye;
+        RaycastHit hit;
+        return !Physics::raycast(eye, to.normalized(), to.length() - 0.5f, hit, k_mask_level);
+    };
+    if (cover_ && std::find(all.begin(), all.end(), cover_) != all.end() && !cover_->holder() && good(cover_))
+        return cover_;
+    cover_ = nullptr;
+    float best = 8;
+    for (const CoverPoint* c : all) {
+        float d = flat(c->transform().position() - pos).length();
+        if (d < best && !c->holder() && good(c)) {
+            best = d;
+            cover_ = c;
+        }
+    }
+    return cover_;
 }
 
 Bot::Foe& Bot::foe(uint64_t key, float hp) {
@@ -689,13 +716,22 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         const float reach = gun ? std::min(70.0f, gun->range * 0.6f) : 30.0f;
         Vec3 away;  // where to go with the sights kept on the enemy
         if (pl.hit_points < pl.max_hit_points * k_low_health) away = shelter(sc, pos, enemy->at, enemy->dist);
+        const CoverPoint* cover = away.length_sq() > 0 ? nullptr : take_cover(pos, enemy->at);
+        bool in_cover = false;
+        if (cover) {
+            const Vec3 at = cover->transform().position();
+            if (flat(at - pos).length() > 0.5f) away = at;
+            else in_cover = true;
+        }
         if (away.length_sq() > 0) {
-            // Hurt: back to a box that still holds a health pack, or out of its sight, still
-            // facing it (the sticks move relative to the view).
+            // Hurt: back to a box that still holds a health pack, or out of its sight; or to a
+            // place behind cover: still facing it (the sticks move relative to the view).
             const float yaw = yaw_of(aim) * 0.0174533f;
             const Vec3 dir = nav_->direction(body, pos, away);
             move_y = dir.x * std::sin(yaw) + dir.z * std::cos(yaw);
             move_x = dir.x * std::cos(yaw) - dir.z * std::sin(yaw);
+        } else if (in_cover) {
+            crouch = true;  // behind it, low: the body hidden, the eyes over the top
         } else if (enemy->dist > reach) move_y = 1;
         else if (enemy->dist < 8) move_y = -1;
         else if (!aligned) move_x = std::fmod(now, 3.0) < 1.5 ? 1.0f : -1.0f;

@@ -23,6 +23,7 @@ namespace rb {
 class GameObject;
 class Scene;
 class FpsPlayer;
+class CoverPoint;
 
 struct BotTarget {
     enum Kind { one, all, survival } kind = one;
@@ -69,6 +70,7 @@ private:
     void feed_look(float yaw_err, float pitch_err);
     bool given_up(uint64_t key, double now) const;
     Vec3 shelter(Scene& sc, const Vec3& pos, const Vec3& enemy_at, float enemy_dist);
+    const CoverPoint* take_cover(const Vec3& pos, const Vec3& enemy_at);
 
     BotTarget target_;
     std::mt19937_64 rng_;
@@ -129,6 +131,7 @@ private:
     int zones_done_ = 0;    // mission zones walked into this try
     std::vector<Vec3> trail_;             // where it stood with nobody in sight, lately
     std::vector<uint64_t> health_left_;   // opened boxes whose health pack it left
+    const CoverPoint* cover_ = nullptr;   // the cover it fights from
     std::vector<uint64_t> boxes_;          // supply boxes opened this attempt
     bool fire_ = false;
     int fire_frames_ = 0;
