@@ -512,6 +512,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     };
     std::vector<Seen> visible, alive;
     std::vector<uint64_t> fired;  // muzzle flashes this frame
+    int left_alone = 0;           // living enemies it has given up on for now
     sc.for_each_object([&](GameObject& o) {
         auto* cd = o.get_component<CharacterDamage>();
         if (cd && cd->hit_points <= 0) {
@@ -538,6 +539,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         // over a parapet, a chest under a roof's edge) and it is a danger.
         const Vec3 c = d < 12 ? head : torso, other = d < 12 ? torso : head;
         if (!given_up(key_of(o), now)) alive.push_back({cd, c, d});
+        else ++left_alone;
         // A hit shows as the enemy flinching: its hit points going down.
         uint64_t k = key_of(o);
         Foe& f = foe(k, cd->hit_points);
@@ -790,6 +792,8 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             step_ = "finding " + e->cd->game_object().name() + " at " + where(goal_at);
         } else {
             step_ = "nothing left to do";
+            // Every enemy left is one it gave up on: try them all again.
+            if (left_alone > 0) given_up_.clear();
         }
         if (goal_key) {
             Vec3 dir = nav_->direction(body, pos, goal_at);
