@@ -9,6 +9,22 @@
 
 namespace rb::desktop {
 
+namespace {
+// The bound vertex array reads position, normal and colour (3 floats each) and, with `extra`,
+// two more floats at attribute 3, from vertices of `width` floats.
+void point_attributes(size_t width, bool extra) {
+    const GLsizei stride = static_cast<GLsizei>(width * sizeof(float));
+    for (GLuint a = 0; a < 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a * 3 * sizeof(float)));
+    }
+    if (extra) {
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
+    }
+}
+}  // namespace
+
 const Renderer::GpuMesh* Renderer::model_mesh(const ModelMesh& m) {
     CachedModel& c = models_[&m];
     if (c.data == m.corners.data() && c.size == m.corners.size()) return c.mesh.count ? &c.mesh : nullptr;
@@ -29,17 +45,7 @@ const Renderer::GpuMesh* Renderer::model_mesh(const ModelMesh& m) {
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    const GLsizei stride = static_cast<GLsizei>(width * sizeof(float));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-    if (skinned) {
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
-    }
+    point_attributes(width, skinned);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
@@ -70,15 +76,7 @@ void Renderer::upload_batches() {
             glGenBuffers(1, &g.ibo);
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            const GLsizei stride = static_cast<GLsizei>(StaticMerge::k_stride * sizeof(float));
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(9 * sizeof(float)));
+            point_attributes(StaticMerge::k_stride, true);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         } else {
             glBindVertexArray(g.vao);

@@ -158,24 +158,18 @@ const StaticMerge::Cpu* StaticMerge::geometry(const GameObject& o) {
         }
         return c.vertices.empty() ? nullptr : &c;
     }
-    if (md.shape == MeshShape::triangles) {
-        Geometry g = build_triangles(md.vertices);
-        scratch_.vertices = std::move(g.vertices);
-        scratch_.indices = std::move(g.indices);
-        scratch_.stride = 6;
-        scratch_.radius = radius_of(scratch_.vertices, 6);
-        return scratch_.indices.empty() ? nullptr : &scratch_;
-    }
-    int k = static_cast<int>(md.shape);
-    if (k < 0 || k >= 8) return nullptr;
-    Cpu& c = primitives_[k];
-    if (c.vertices.empty()) {
-        Geometry g = build_primitive(md.shape);
+    auto keep = [](Geometry&& g, Cpu& c) -> const Cpu* {
         c.vertices = std::move(g.vertices);
         c.indices = std::move(g.indices);
         c.stride = 6;
         c.radius = radius_of(c.vertices, 6);
-    }
+        return c.indices.empty() ? nullptr : &c;
+    };
+    if (md.shape == MeshShape::triangles) return keep(build_triangles(md.vertices), scratch_);
+    int k = static_cast<int>(md.shape);
+    if (k < 0 || k >= 8) return nullptr;
+    Cpu& c = primitives_[k];
+    if (c.vertices.empty()) return keep(build_primitive(md.shape), c);
     return c.indices.empty() ? nullptr : &c;
 }
 

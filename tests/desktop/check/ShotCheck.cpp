@@ -127,21 +127,13 @@ int compare_pixels(const Shot& a, const Shot& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--same") {
+    if (argc == 4 && (std::string(argv[1]) == "--same" || std::string(argv[1]) == "--like")) {
         Shot a, b;
         if (!a.load(argv[2]) || !b.load(argv[3])) {
             std::printf("FAIL: cannot read the screenshots\n");
             return 1;
         }
-        return compare_pixels(a, b);
-    }
-    if (argc == 4 && std::string(argv[1]) == "--like") {
-        Shot a, b;
-        if (!a.load(argv[2]) || !b.load(argv[3])) {
-            std::printf("FAIL: cannot read the screenshots\n");
-            return 1;
-        }
-        return compare_cells(a, b);
+        return std::string(argv[1]) == "--same" ? compare_pixels(a, b) : compare_cells(a, b);
     }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s IDLE.png CLICKED.png\n", argv[0]);
