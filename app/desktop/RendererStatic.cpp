@@ -187,7 +187,8 @@ bool StaticMerge::take(const GameObject& o) {
     if (slots_.size() <= id.index) slots_.resize(id.index + 1);
     Slot& s = slots_[id.index];
     Seen now = seen_of(o);
-    if (s.gen != id.gen) {
+    // Another object in the slot (or one of another scene in the same place): start afresh.
+    if (s.gen != id.gen || s.object != &o) {
         s = Slot{};
         s.gen = id.gen;
         s.frame = frame_;

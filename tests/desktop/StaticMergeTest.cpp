@@ -249,6 +249,23 @@ TEST(BoneBoxes, EachBonesPartLiesInItsOwnTightBox) {
     }
 }
 
+TEST(StaticMerge, ANewSceneInTheSameSlotsIsMergedAfreshAndNothingOfTheOldStays) {
+    StaticMerge m;
+    {
+        Scene old("Old");
+        piece(old, "A", MeshShape::box, {1, 0.5f, 1});
+        frame(old, m);
+        ASSERT_TRUE(frame(old, m).empty());
+        ASSERT_EQ(vertices(m), k_box);
+    }
+    Scene next("Next");  // its first object has the index and generation A had
+    piece(next, "B", MeshShape::sphere, {1, 0.5f, 1});
+    EXPECT_EQ(frame(next, m), std::vector<std::string>{"B"});
+    EXPECT_EQ(vertices(m), 0u) << "A's geometry left with it";
+    EXPECT_TRUE(frame(next, m).empty()) << "B merged after its steady frame";
+    EXPECT_EQ(vertices(m), build_primitive(MeshShape::sphere).vertex_count());
+}
+
 TEST(StaticMerge, SwitchedOffDoesNothing) {
     Scene s("Yard");
     piece(s, "A", MeshShape::box, {1, 0.5f, 1});
