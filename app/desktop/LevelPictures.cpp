@@ -1,6 +1,7 @@
 #include "app/desktop/LevelPictures.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -194,10 +195,13 @@ unsigned LevelPictures::texture(int n) {
         return 0;
     }
     // Every level of that scene at once: the scene is built once.
+    const auto began = std::chrono::steady_clock::now();
+    int made = 0;
     SceneBuild build(root_, scene_name);
     while (!build.step(1 << 20)) {
     }
     auto scene = build.take();
+    const double build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     for (int k = 1; k <= 21; ++k) {
         if (k != n && (textures_.count(k) || settings->get("level_scenes." + std::to_string(k)) != scene_name)) continue;
         unsigned& tex = textures_[k];
@@ -220,7 +224,12 @@ unsigned LevelPictures::texture(int n) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.size, pic.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
         glBindTexture(GL_TEXTURE_2D, 0);
+        ++made;
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    log_info("pictures of " + std::to_string(made) + " levels of " + scene_name + " made in " +
+             std::to_string(static_cast<int>(ms)) + " ms (" + std::to_string(static_cast<int>(build_ms)) +
+             " ms of it building the scene)");
     return textures_[n];
 }
 
