@@ -119,7 +119,7 @@ TEST(MissionCheckShipped, DesignedLevelsHaveNoShortcut) {
     const int rc = run_check_content(o);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(rc, 0) << out;
-    const int designed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 21};
+    const int designed[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 18, 19, 20, 21};
     for (int level : designed)
         EXPECT_EQ(out.find("ends level " + std::to_string(level) + " "), std::string::npos) << "level " << level << "\n" << out;
 }

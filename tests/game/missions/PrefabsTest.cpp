@@ -52,7 +52,7 @@ const Chain k_chains[] = {
     {"MissionLevel15", {"bomb15-1", "bomb15-2", "bomb15-3", "bomb15-4", "bomb15-5", "bomb15-6"}, Ending::at_once},
     {"MissionLevel18", {"bomb18-1", "bomb18-2", "bomb18-3"}, Ending::after_5s},
     {"MissionLevel19", {"bomb19-1", "bomb19-2", "bomb19-3"}, Ending::after_5s},
-    {"MissionLevel20", {"meet_robert2"}, Ending::none},
+    {"MissionLevel20", {"meet_robert2", "alarmoff"}, Ending::at_once},
     {"MissionLevel21", {"lastlevel21"}, Ending::after_30s},
 };
 
@@ -134,6 +134,22 @@ TEST_F(Rig, Level14SetsTheCompanionFollowing) {
     rb::Physics::step_now();
     EXPECT_TRUE(at("/Robert").require_component<rb::NpcAI>().follow_player);
     EXPECT_TRUE(at("/MissionLevel14/Pack-14-1/NextPack").active_self());
+}
+
+// Level 20's Robert does not come through tankTrigger.robart (level 14's): the one who waits is
+// a child of the meeting point and goes with it, the one who follows comes on in his place.
+TEST_F(Rig, Level20SwapsTheWaitingRobertForOneWhoFollows) {
+    load_rig("MissionLevel20");
+    rb::GameObject& waiting = at("/MissionLevel20/MeetingPoint/RobertWaiting");
+    EXPECT_FALSE(waiting.require_component<rb::NpcAI>().follow_player);
+    touch_object(*scene().find_with_tag("meet_robert2"));
+    frames(1);
+    EXPECT_FALSE(scene().find_path("/MissionLevel20/MeetingPoint"));
+    rb::GameObject& robert = at("/MissionLevel20/Pack-20-1/NextPack/Robert");
+    EXPECT_TRUE(robert.active_in_hierarchy());
+    EXPECT_TRUE(robert.require_component<rb::NpcAI>().follow_player);
+    EXPECT_FALSE(at("/Robert").require_component<rb::NpcAI>().follow_player) << "level 14's companion stays put";
+    EXPECT_TRUE(errors().empty()) << first_error();
 }
 
 }  // namespace
