@@ -127,6 +127,8 @@ private:
     void step_and_draw(double dt);
     bool write_screenshot(const std::string& file);
     void report(const FrameStats& s, const std::string& what) const;
+    // What the last frame drew: triangles, draw calls, culled meshes, merged static pieces.
+    void report_drawn() const;
 
     Program& program_;
     const Options& opt_;
@@ -629,6 +631,7 @@ int Desktop::run() {
     program_.shutdown();
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
+    report_drawn();
     finish_wav();
     return shot_ok ? 0 : 1;
 }
@@ -746,6 +749,12 @@ int Desktop::run_script() {
     program_.shutdown();
     report(scene_stats_, "in " + scene_name_);
     report(stats_, "of the run");
+    report_drawn();
+    finish_wav();
+    return rc;
+}
+
+void Desktop::report_drawn() const {
     char drawn[256];
     std::snprintf(drawn, sizeof drawn,
                   "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view; %zu static pieces "
@@ -753,8 +762,6 @@ int Desktop::run_script() {
                   renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled(),
                   renderer_.last_merged(), renderer_.last_batches(), renderer_.merge_ms_max());
     log_info(drawn);
-    finish_wav();
-    return rc;
 }
 
 // One frame: the devices, the game stepped by `dt`, and everything drawn into the back buffer.
