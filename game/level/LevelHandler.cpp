@@ -1,5 +1,6 @@
 #include "game/level/LevelHandler.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -10,6 +11,7 @@
 #include "game/level/Survival_LevelHandler.h"
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/NpcAI.h"
 #include "kits/shooter/Shooter.h"
 #include "kits/shooter/SoldierRig.h"
 
@@ -50,10 +52,15 @@ void LevelHandler::ActiveEnemies() {
                                " spawn points, a wave needs " + std::to_string(k_wave_size));
     const rb::GameObject& tmpl = *zombie;
     const rb::Quat facing = Enemies[0]->rotation();
+    const size_t first = static_cast<size_t>(wave) * static_cast<size_t>(k_wave_size);
+    const float strength = std::clamp(1 + wave_growth * static_cast<float>(wave), 1.0f, k_max_wave_strength);
     for (int32_t k = 0; k < k_wave_size; ++k) {
-        rb::GameObject& copy = scene().instantiate(tmpl, Enemies[static_cast<size_t>(k)]->position(), facing);
+        const rb::TransformRef& at = Enemies[(first + static_cast<size_t>(k)) % Enemies.size()];
+        rb::GameObject& copy = scene().instantiate(tmpl, at->position(), facing);
         if (auto* body = copy.get_component<rb::CharacterDamage>()) body->remains_time = remains_time;
+        if (auto* ai = copy.get_component<rb::NpcAI>()) ai->damage *= strength;
     }
+    ++wave;
 }
 
 void LevelHandler::enemy_killed() {
@@ -148,7 +155,9 @@ void LevelHandler::describe(rb::ClassBuilder<LevelHandler>& c) {
         .field("objective", &LevelHandler::objective)
         .field("objective_message", &LevelHandler::objective_message)
         .field("rank", &LevelHandler::rank)
-        .field("remains_time", &LevelHandler::remains_time);
+        .field("remains_time", &LevelHandler::remains_time)
+        .field("wave_growth", &LevelHandler::wave_growth)
+        .runtime_field("wave", &LevelHandler::wave);
     c.op("enemy_killed", &LevelHandler::enemy_killed)
         .op("player_Dead", &LevelHandler::player_Dead)
         .op("ActiveEnemies", &LevelHandler::ActiveEnemies)

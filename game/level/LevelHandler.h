@@ -13,6 +13,12 @@
 // groups), and the objective step run when the last group is cleared: objective_message
 // (the HUD's announcement), objective (the object whose first child is switched on: the
 // next part of the mission) and rank (written to the store), for the level numbered `level`.
+// Survival waves go round the spawn points: the first wave stands at points 0..4, each
+// later one at the next five in the list (wrapping), so that with more than five points
+// the fight comes from another side each time. wave_growth [0]: how much harder each wave
+// hits than the one before (its soldiers' damage times 1 + wave_growth x waves before it,
+// at most k_max_wave_strength times the template's; their hit points stay, so the rounds a
+// kill takes do not jump); wave counts the waves made.
 // remains_time [45] s: how long the survival waves' dead lie in the arena before they sink
 // away (CharacterDamage.remains_time of each copy; 0 keeps them), so that an endless fight
 // does not pile up its dead.
@@ -55,6 +61,9 @@ public:
     rb::Event objective_message;
     int32_t rank = 0;
     float remains_time = 45;
+    float wave_growth = 0;
+    int32_t wave = 0;
+    static constexpr float k_max_wave_strength = 3;
 
     void awake() override;
     void start() override;

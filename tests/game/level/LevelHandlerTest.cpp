@@ -1,6 +1,7 @@
 // The level controller on small scenes: kill counting and pay, the release of enemy groups,
 // the objective step of every level, the failure delay and the survival waves.
 #include <climits>
+#include <cmath>
 #include <filesystem>
 
 #include "game/data/Keys.h"
@@ -8,6 +9,7 @@
 #include "game/level/Survival_LevelHandler.h"
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
+#include "kits/shooter/NpcAI.h"
 #include "tests/common/StoreSnapshot.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/level/LevelFixture.h"
@@ -334,6 +336,41 @@ TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
     EXPECT_EQ(Prefs::GetInt(keys::coins), 50);
     EXPECT_TRUE(at("/Arena/Guards").active_self());
     EXPECT_FALSE(Prefs::HasKey(keys::rank));
+}
+
+// Later waves come from the next points round the list and hit harder by wave_growth each,
+// up to three times the template; their hit points stay the template's.
+TEST_F(LevelHandlerTest, SurvivalWavesGoRoundThePointsAndGrowStronger) {
+    std::string stage = arena_stage(6);
+    stage.replace(stage.find("        children: [{name: Zombie}]\n"), 35,
+                  "        children:\n"
+                  "          - {prefab: EnemySoldier, name: Zombie, tag: SurvivalEnemy}\n");
+    stage.replace(stage.find("        survival: true\n"), 23, "        survival: true\n        wave_growth: 0.5\n");
+    load_text(gameplay_scene(stage));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    auto wave = [&](size_t from) {
+        std::vector<rb::GameObject*> made;
+        scene().for_each_object([&](rb::GameObject& o) {
+            if (o.name() == "Zombie" && !o.parent()) made.push_back(&o);
+        });
+        return std::vector<rb::GameObject*>(made.begin() + static_cast<long>(from), made.end());
+    };
+    const float base_hp = wave(0)[0]->get_component<rb::CharacterDamage>()->hit_points;
+    const float base_damage = wave(0)[0]->get_component<rb::NpcAI>()->damage;
+    struct Case { int wave; float strength; float first_x; };
+    for (const Case& c : {Case{1, 1.5f, 50}, Case{2, 2.0f, 40}, Case{3, 2.5f, 30}, Case{4, 3.0f, 20}, Case{5, 3.0f, 10}}) {
+        for (int k = 0; k < 5; ++k) lh.enemy_killed();
+        std::vector<rb::GameObject*> w = wave(static_cast<size_t>(c.wave) * 5);
+        ASSERT_EQ(w.size(), 5u) << "wave " << c.wave;
+        EXPECT_EQ(lh.wave, c.wave + 1);
+        EXPECT_NEAR(w[0]->transform().position().x, c.first_x, 1e-4) << "wave " << c.wave;
+        EXPECT_NEAR(w[1]->transform().position().x, std::fmod(c.first_x + 10, 60.0f), 1e-4) << "wave " << c.wave;
+        for (rb::GameObject* z : w) {
+            EXPECT_FLOAT_EQ(z->get_component<rb::CharacterDamage>()->hit_points, base_hp) << "wave " << c.wave;
+            EXPECT_FLOAT_EQ(z->get_component<rb::NpcAI>()->damage, base_damage * c.strength) << "wave " << c.wave;
+        }
+    }
 }
 
 TEST_F(LevelHandlerTest, AWaveNeedsFiveSpawnPoints) {
