@@ -1,6 +1,7 @@
 #include "game/missions/NavCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/nav/Cover.h"
 #include "engine/nav/NavMesh.h"
@@ -45,6 +46,40 @@ private:
         LoadError e = place_(at, {});
         e.message = "nav: " + msg;
         out_.warnings.push_back(std::move(e));
+    }
+
+    // Reinforcements run their route keeping each member's offset from the group's own
+    // position: members written at their places in the level under a group left at the
+    // origin march that far past every point of the route, off the map.
+    template <typename Reach>
+    void check_march(const Reinforcements& r, const std::string& label, const NavMesh& mesh, Reach& must_reach) {
+        const GameObject* group = r.group.get();
+        if (!group || r.route.empty()) return;
+        std::vector<NpcAI*> members;
+        collect_characters(*group, members);
+        const Vec3 origin = group->transform().position();
+        for (const NpcAI* n : members) {
+            const GameObject& m = n->game_object();
+            Vec3 offset = m.transform().position() - origin;
+            offset.y = 0;
+            bool off = false;
+            for (size_t i = 0; i < r.route.size() && !off; ++i) {
+                const GameObject* point = r.route[i].object();
+                if (!point) continue;
+                const Vec3 at = point->transform().position() + offset;
+                Vec3 on;
+                if (mesh.nearest_point(at, on)) continue;
+                off = true;
+                char where[96];
+                std::snprintf(where, sizeof where, "(%.1f, %.1f, %.1f)", at.x, at.y, at.z);
+                warn(m, label + ": reinforcement " + m.path() + " marches to " + where + " by route point " +
+                            point->path() + ", off the navigation mesh (it keeps its offset from its group " +
+                            group->path() + ": is the group placed where they gather?)");
+            }
+            if (off) continue;
+            if (const GameObject* last = r.route.back().object())
+                must_reach(m, last->transform().position() + offset, "the end of the march of reinforcement");
+        }
     }
 
     void check(const GameObject& level) {
@@ -106,6 +141,8 @@ private:
             else if (g->tag() != "Untagged")
                 must_reach(*g, p, InputControl::answers_tag(g->tag()) ? "pickup" : "mission object");
         }
+        for (const GameObject* g : objects)
+            if (const auto* r = g->get_component<Reinforcements>()) check_march(*r, label, *mesh, must_reach);
         if (lh.survival)
             for (const TransformRef& t : lh.Enemies)
                 if (const GameObject* o = t.object()) must_reach(*o, o->transform().position(), "survival spawn point");

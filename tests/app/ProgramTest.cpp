@@ -56,6 +56,9 @@ TEST(ContentCheck, NamesWhatIsOffTheNavigationMeshOrCannotBeReachedFromTheSpawn)
         {"BadMissionObjectInPen", "mission object /Level1/BadMissionObjectInPen cannot be reached"},
         {"BadExtractionOnPlatform", "extraction zone /Level1/BadExtractionOnPlatform cannot be reached"},
         {"BadCoverInTheAir", "cover point /Level1/BadCoverInTheAir is off the navigation mesh"},
+        {"BadReinforcementAtItsPlace",
+         "reinforcement /Level1/AtOrigin/BadReinforcementAtItsPlace marches to (0.0, 0.0, 38.0) by route point "
+         "/Level1/Route1, off the navigation mesh"},
         {"BadSpawn", "the player's spawn /Level2/BadSpawn is off the navigation mesh"},
     };
     for (const Finding& f : bad) {
