@@ -67,6 +67,19 @@ float gun_worth(const Weapon& w, float dist) {
     return worth;
 }
 
+// The pitch (degrees) a grenade thrown at `speed` along the view, with the throw's lift,
+// must leave at to come down `dist` metres off and `drop` metres below the hand: the lowest
+// arc that gets there.
+float lob_pitch(float dist, float drop, float speed) {
+    const float g = std::max(1.0f, -Physics::gravity().y);
+    for (float deg = -10; deg <= 45; deg += 0.5f) {
+        const float r = deg * 0.0174533f, vx = speed * std::cos(r), vy = speed * std::sin(r) + 2.5f;
+        const float t = (vy + std::sqrt(std::max(0.0f, vy * vy + 2 * g * drop))) / g;
+        if (vx * t >= dist) return deg;
+    }
+    return 45;
+}
+
 std::string where(const Vec3& p) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
@@ -249,6 +262,7 @@ void Bot::start_attempt() {
     trail_.clear();
     health_left_.clear();
     cover_ = nullptr;
+    next_grenade_ = 0;
     progress_time_ = Time::unscaled_time();
     progress_pos_ = {};
     last_hp_ = -1;
@@ -634,7 +648,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             if (Weapon* w = inv->weapon_in_slot(k); w && gun_worth(*w, 0) > 0) out_of_rounds = false;
 
     float move_x = 0, move_y = 0;
-    bool fire = false, zoom = false, sprint = false, jump = false, aligned = false;
+    bool fire = false, zoom = false, sprint = false, jump = false, aligned = false, grenade = false;
     // An empty gun: the trigger is let go and reload pressed (a press, not a hold).
     const bool empty = gun && gun->magazine == 0;
     bool reload = gun && gun->magazine == 0 && !gun->reloading && gun->carried > 0 && frame_ % 20 < 2;
@@ -704,11 +718,32 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             bool on = std::fabs(yaw_err) < cone && std::fabs(pitch_err) < cone;
             fire = on && !empty;
             // Bursts: an automatic is held for a few rounds and let go while the spread
-            // settles; a single-shot gun fires once a press.
+            // settles, the further off the shorter; a single-shot gun fires once a press.
             if (fire && gun && gun->fire_mode == FireMode::semi) fire = frame_ % 10 < 3;
+            else if (fire && enemy->dist > 30) fire = std::fmod(since, 0.45) < 0.1;
+            else if (fire && enemy->dist > 15) fire = std::fmod(since, 0.5) < 0.2;
             else if (fire) fire = std::fmod(since, 0.6) < 0.32;
             zoom = true;
             aligned = std::fabs(yaw_err) < 8;
+            // Two or more close together within a throw: a grenade among them (the aim
+            // lifted to the arc, the trigger let go).
+            int together = 0;
+            for (auto& v : visible) together += flat(v.at - enemy->at).length() < 5;
+            Weapon* nade = pl.inventory() ? pl.inventory()->current_grenade() : nullptr;
+            const Vec3 feet = enemy->cd->game_object().transform().position();
+            const float reach_flat = flat(feet - eye).length();
+            if (together >= 2 && nade && nade->carried > 0 && reach_flat > 11 && reach_flat < 26 &&
+                now > next_grenade_ && settle <= 0) {
+                // Short of them: it flies a little further than the arc and rolls on a few metres.
+                const float want = lob_pitch(std::max(4.0f, reach_flat * 0.8f - 3.0f), eye.y - feet.y, nade->throw_speed);
+                const float lift = want - pitch_of(aim);
+                feed_look(yaw_err, lift);
+                fire = false;
+                if (std::fabs(yaw_err) < 1.5f && std::fabs(lift) < 1.0f) {
+                    grenade = true;
+                    next_grenade_ = now + 4;
+                }
+            }
         } else {
             feed_look(0, 0);
         }
@@ -853,6 +888,8 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     TouchInput::feed_button("Crouch", crouch);
     crouched_ = crouch;
     TouchInput::feed_button("Melee Attack", knife);
+    TouchInput::feed_button("Throw Grenade", grenade);
+    if (grenade && std::getenv("RB_BOT_DEBUG")) std::fprintf(stderr, "GRENADE %.1f at %s %s\n", now, step_.c_str(), enemy ? where(enemy->cd->game_object().transform().position()).c_str() : "");
     if (fire) ++fire_frames_;
 }
 

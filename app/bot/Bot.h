@@ -132,6 +132,7 @@ private:
     std::vector<Vec3> trail_;             // where it stood with nobody in sight, lately
     std::vector<uint64_t> health_left_;   // opened boxes whose health pack it left
     const CoverPoint* cover_ = nullptr;   // the cover it fights from
+    double next_grenade_ = 0;             // no other throw before then
     std::vector<uint64_t> boxes_;          // supply boxes opened this attempt
     bool fire_ = false;
     int fire_frames_ = 0;
