@@ -38,6 +38,7 @@ void LevelHandler::start() {
     // not in the middle of the fight that switches them on.
     rb::SoldierRig::preload_models_under(game_object());
     if (survival) ActiveEnemies();
+    else rb::SoldierRig::prebuild_under(game_object());
 }
 
 void LevelHandler::update() {

@@ -110,8 +110,14 @@ void SoldierRig::preload_models() const {
     find_model("muzzle_flash");
 }
 
+void SoldierRig::prebuild_under(GameObject& root) {
+    if (auto* r = root.get_component<SoldierRig>(); r && !r->built() && !r->started_) r->build();
+    for (GameObject* c : root.children()) prebuild_under(*c);
+}
+
 void SoldierRig::start() {
-    if (!build()) return;
+    started_ = true;
+    if (!built() && !build()) return;
     if (auto* d = get_component<CharacterDamage>()) {
         last_hp_ = d->hit_points;
         // The plain boxes of the hit zones give way to the rig; the zones themselves stay.

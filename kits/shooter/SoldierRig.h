@@ -54,6 +54,7 @@ public:
     // Loads the models of every soldier at or under `root`, switched on or not, so that a
     // group switched on later in the level builds its rigs without reading a file.
     static void preload_models_under(const GameObject& root);
+    static void prebuild_under(GameObject& root);
 
     // Poses the rig for `dt` seconds of a soldier moving at `ground_speed` m/s (tests and the
     // benchmark call it directly). False when the rig was not built.
@@ -71,6 +72,7 @@ private:
     void reach(Bone shoulder, Bone elbow, const Vec3& from, const Vec3& target, const Vec3& pole);
 
     GameObject* bones_[bone_count] = {};
+    bool started_ = false;
     int8_t parents_[bone_count] = {};
     GameObject* torso_body_ = nullptr;  // the ragdoll body the fallen rig follows
     Vec3 torso_rest_;                   // its place on the standing soldier, in the root's space

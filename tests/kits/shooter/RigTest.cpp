@@ -75,6 +75,40 @@ TEST_F(Rig, BuildsTheJointedBodyOverUnchangedHitZones) {
     EXPECT_EQ(on<SoldierRig>("/A").bone(SoldierRig::rig)->mesh->model, on<SoldierRig>("/B").bone(SoldierRig::rig)->mesh->model);
 }
 
+// A group switched on later in a level is built as the level starts (prebuild_under): the
+// soldiers of a switched-off group have their rigs, and switching it on makes no objects.
+TEST_F(Rig, AGroupSwitchedOnLaterIsBuiltBeforehandAndMakesNothingWhenItComes) {
+    auto indented = [](const std::string& lines) {
+        std::string out;
+        for (size_t from = 0; from < lines.size();) {
+            const size_t end = lines.find('\n', from);
+            out += "    " + lines.substr(from, end - from + 1);
+            from = end + 1;
+        }
+        return out;
+    };
+    arena("  - name: Group\n    active: false\n    children:\n" + indented(soldier("A", "[0, 0, 5]")) +
+          indented(soldier("B", "[2, 0, 5]")));
+    frames(1);
+    GameObject& group = *object("/Group");
+    auto& a = on<SoldierRig>("/Group/A");
+    EXPECT_FALSE(a.built()) << "built when it starts, unless asked before";
+    SoldierRig::prebuild_under(group);
+    ASSERT_TRUE(a.built());
+    ASSERT_TRUE(on<SoldierRig>("/Group/B").built());
+    GameObject* hips = a.bone(SoldierRig::hips);
+    size_t objects = 0;
+    Engine::get().scene()->for_each_object([&](GameObject&) { ++objects; });
+    group.set_active(true);
+    frames(2);
+    size_t after = 0;
+    Engine::get().scene()->for_each_object([&](GameObject&) { ++after; });
+    EXPECT_EQ(after, objects) << "no rig made or remade as the group comes";
+    EXPECT_EQ(a.bone(SoldierRig::hips), hips);
+    EXPECT_FALSE(object("/Group/A/Torso")->mesh->visible) << "the plain boxes give way as it starts";
+    EXPECT_NEAR(at(a, SoldierRig::neck).y, 1.6f, 0.05f) << "standing as if built at its start";
+}
+
 // The drawn body's bones stand where the rig's bone objects are, striding, aiming, firing
 // and fallen (what the renderer draws is what the rig posed).
 TEST_F(Rig, TheBodyMeshFollowsTheBones) {
