@@ -80,12 +80,6 @@ float lob_pitch(float dist, float drop, float speed) {
     return 45;
 }
 
-std::string where(const Vec3& p) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
-    return buf;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -415,7 +409,7 @@ void Bot::level(Scene& sc) {
     }
     double now = Time::unscaled_time();
     if (now - level_start_ > k_level_limit) {
-        finish("stuck", where(pl->game_object().transform().position()) + " trying " + step_ +
+        finish("stuck", describe_point(pl->game_object().transform().position()) + " trying " + step_ +
                             ": out of time");
         done_ = true;
         return;
@@ -608,7 +602,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         return best;
     };
     if (std::getenv("RB_BOT_DEBUG") && hurt_ > 0) {
-        std::fprintf(stderr, "HURT %.1f hp %.0f pos %s step %s fired", now, pl.hit_points, where(pos).c_str(), step_.c_str());
+        std::fprintf(stderr, "HURT %.1f hp %.0f pos %s step %s fired", now, pl.hit_points, describe_point(pos).c_str(), step_.c_str());
         for (auto k : fired) std::fprintf(stderr, " %llx", (unsigned long long)k);
         for (auto& v : visible) std::fprintf(stderr, " | %s %.0fm t%.0f", v.cd->game_object().name().c_str(), v.dist, foe(key_of(v.cd->game_object()),0).threat);
         std::fprintf(stderr, "\n");
@@ -810,7 +804,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         uint64_t goal_key = goal ? key_of(*goal) : 0;
         if (goal) {
             goal_at = collider_centre(*goal);
-            step_ = "reaching " + goal->tag() + " at " + where(goal_at);
+            step_ = "reaching " + goal->tag() + " at " + describe_point(goal_at);
             if (goal_d < k_reached || Physics::overlapping(body, *goal)) {
                 if (is_box_tag(goal->tag())) {
                     boxes_.push_back(key_of(*goal));
@@ -824,7 +818,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
             goal_key = key_of(e->cd->game_object());
             goal_at = e->at;
             goal_d = (flat(goal_at) - flat(pos)).length();
-            step_ = "finding " + e->cd->game_object().name() + " at " + where(goal_at);
+            step_ = "finding " + e->cd->game_object().name() + " at " + describe_point(goal_at);
         } else {
             step_ = "nothing left to do";
             // Every enemy left is one it gave up on: try them all again.
@@ -833,7 +827,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
         if (goal_key) {
             Vec3 dir = nav_->direction(body, pos, goal_at);
             if (std::getenv("RB_BOT_DEBUG") && frame_ % 30 == 0)
-                std::fprintf(stderr, "bot %.1f %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f d %.1f path %d\n", now, step_.c_str(), where(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir), goal_d, int(static_cast<MeshNavigation&>(*nav_).on_path()));
+                std::fprintf(stderr, "bot %.1f %s pos %s dir (%.2f %.2f) yaw %.1f want %.1f d %.1f path %d\n", now, step_.c_str(), describe_point(pos).c_str(), dir.x, dir.z, yaw_of(aim), yaw_of(dir), goal_d, int(static_cast<MeshNavigation&>(*nav_).on_path()));
             float yaw_err = delta_angle(yaw_of(aim), yaw_of(dir));
             feed_look(yaw_err, -pitch_of(aim));
             if (std::fabs(yaw_err) < 45) move_y = 1;
@@ -858,7 +852,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     }
     // Without progress: step aside and hop, then give up.
     if (now - progress_time_ > k_stuck_after) {
-        finish("stuck", where(pos) + " trying " + step_ + ": no progress for " +
+        finish("stuck", describe_point(pos) + " trying " + step_ + ": no progress for " +
                             std::to_string(static_cast<int>(k_stuck_after)) + " s");
         done_ = true;
         return;
@@ -889,7 +883,7 @@ void Bot::fight_and_move(Scene& sc, FpsPlayer& pl) {
     crouched_ = crouch;
     TouchInput::feed_button("Melee Attack", knife);
     TouchInput::feed_button("Throw Grenade", grenade);
-    if (grenade && std::getenv("RB_BOT_DEBUG")) std::fprintf(stderr, "GRENADE %.1f at %s %s\n", now, step_.c_str(), enemy ? where(enemy->cd->game_object().transform().position()).c_str() : "");
+    if (grenade && std::getenv("RB_BOT_DEBUG")) std::fprintf(stderr, "GRENADE %.1f at %s %s\n", now, step_.c_str(), enemy ? describe_point(enemy->cd->game_object().transform().position()).c_str() : "");
     if (fire) ++fire_frames_;
 }
 

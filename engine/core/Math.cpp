@@ -1,5 +1,7 @@
 #include "engine/core/Math.h"
 
+#include <cstdio>
+
 namespace rb {
 
 namespace {
@@ -77,6 +79,12 @@ Quat slerp(const Quat& a, const Quat& bin, float t) {
 float angle_between(const Quat& a, const Quat& b) {
     float d = std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w);
     return 2.0f * std::acos(std::min(d, 1.0f)) * k_rad2deg;
+}
+
+std::string describe_point(const Vec3& p) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+    return buf;
 }
 
 }  // namespace rb

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace rb {
 
@@ -101,5 +102,8 @@ inline float move_towards(float current, float target, float max_delta) {
     if (std::fabs(target - current) <= max_delta) return target;
     return current + (target > current ? max_delta : -max_delta);
 }
+
+// "(x, y, z)" to a tenth of a metre, for reports and findings.
+std::string describe_point(const Vec3& p);
 
 }  // namespace rb

@@ -1,7 +1,6 @@
 #include "game/missions/NavCheck.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "engine/nav/Cover.h"
 #include "engine/nav/NavMesh.h"
@@ -70,9 +69,7 @@ private:
                 Vec3 on;
                 if (mesh.nearest_point(at, on)) continue;
                 off = true;
-                char where[96];
-                std::snprintf(where, sizeof where, "(%.1f, %.1f, %.1f)", at.x, at.y, at.z);
-                warn(m, label + ": reinforcement " + m.path() + " marches to " + where + " by route point " +
+                warn(m, label + ": reinforcement " + m.path() + " marches to " + describe_point(at) + " by route point " +
                             point->path() + ", off the navigation mesh (it keeps its offset from its group " +
                             group->path() + ": is the group placed where they gather?)");
             }
