@@ -14,6 +14,7 @@
 #include "engine/ui/Gui.h"
 #include "engine/platform/GraphicsPreset.h"
 #include "engine/scene/Models.h"
+#include "game/level/LevelSwitch.h"
 #include "game/missions/MissionCheck.h"
 #include "game/missions/NavCheck.h"
 #include "game/missions/MissionRules.h"
@@ -278,6 +279,9 @@ bool Program::init() {
     }
     settings_ = *s;
     set_model_content(content_.dir());
+    // A map's scene played builds only the level it switches on (the content check, the
+    // level pictures and the level maps build them all).
+    set_play_includes(&game::LevelSwitch::builds_include);
 
     if (!opt_.data_dir.empty()) {
         data_dir_ = opt_.data_dir;
@@ -318,7 +322,7 @@ bool Program::init() {
             log_error("scene \"" + name + "\" is not in the build's scene list");
             return nullptr;
         }
-        return load_scene(content_, name);
+        return load_scene(content_, name, nullptr, play_includes());
     };
     eng.on_scene_change.push_back([] { Prefs::current().checkpoint(); });
     // A run whose progress is not saved (another copy of the game has the store, the folder

@@ -14,7 +14,8 @@
 //   BM_StartToMainMenu     a fresh process of this program from exec to the end of the main
 //                          menu's first frame
 //   BM_SceneLoad/S         the main menu loading a gameplay scene behind the loading screen,
-//                          with the longest single frame of the load
+//                          with the longest single frame of the load: every story level
+//                          (S = 1..21) and survival (S = 0)
 //
 // The frame and load figures time Engine::step, which is everything but drawing; headless
 // runs draw into a GUI that keeps nothing (as the desktop's ImGui frame keeps nothing).
@@ -536,7 +537,7 @@ void BM_SceneLoad(benchmark::State& state) {
     state.counters["frames"] = frames_max;
     state.counters["longest_frame_index"] = worst_at;  // 0: the loading scene goes up
 }
-BENCHMARK(BM_SceneLoad)->Arg(1)->Arg(4)->Arg(8)->Arg(13)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)->DenseRange(0, 21)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ struct ObjectDesc {
     std::vector<ComponentDesc> components;
     std::vector<ObjectDesc> children;
     bool prefab_root = false;
+    // A level file its scene was asked not to build (SceneBuild's include choice): only the
+    // name its include: line gives, inactive and empty.
+    bool left_out = false;
     Loc loc;
     // Filled by the build:
     const ObjectDesc* base = nullptr;  // the prefab root that "." refers to, or null
@@ -59,6 +63,11 @@ struct SceneDesc {
     RenderSettings render;
     std::vector<ObjectDesc*> order;  // pre-order, for the build
     std::vector<std::pair<ObjectDesc*, ComponentDesc*>> wiring;
+    // Which level files the scene's include: lines build (empty: all of them).
+    std::function<bool(const std::string& level_file)> keep_include;
+    // The objects made for left-out level files: a reference below one of them is to content
+    // this build does not have, and resolves to nothing without an error.
+    std::vector<GameObject*> left_out;
 
     const std::string& intern(std::string file);  // a file name Loc can point at
 };

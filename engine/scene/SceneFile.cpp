@@ -33,7 +33,17 @@ void flatten(ObjectDesc& d, const ObjectDesc* parent, const ObjectDesc* base, Sc
 
 }  // namespace
 
-SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name) {
+namespace {
+IncludeChoice& play_choice() {
+    static IncludeChoice* c = new IncludeChoice;  // never destroyed: loads may run at exit
+    return *c;
+}
+}  // namespace
+
+void set_play_includes(IncludeChoice choice) { play_choice() = std::move(choice); }
+const IncludeChoice& play_includes() { return play_choice(); }
+
+SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name, const IncludeChoice& includes) {
     auto path = root.scene_file(scene_name);
     std::string label = path.lexically_normal().string();
     FileRead f = read_file(path, k_max_content_file);
@@ -45,12 +55,12 @@ SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name) {
         errors_.push_back({label, 0, 0, "cannot read the scene: it " + f.message});
         return;
     }
-    init(root, scene_name, f.text, label);
+    init(root, scene_name, f.text, label, includes);
 }
 
 SceneBuild::SceneBuild(const ContentRoot& root, const std::string& scene_name, const std::string& text,
-                       const std::string& label) {
-    init(root, scene_name, text, label);
+                       const std::string& label, const IncludeChoice& includes) {
+    init(root, scene_name, text, label, includes);
 }
 
 void SceneBuild::out_of_memory(std::string label) {
@@ -64,19 +74,20 @@ void SceneBuild::out_of_memory(std::string label) {
 SceneBuild::~SceneBuild() = default;
 
 void SceneBuild::init(const ContentRoot& root, const std::string& scene_name, const std::string& text,
-                      const std::string& label) {
+                      const std::string& label, const IncludeChoice& includes) {
     try {
-        init_unguarded(root, scene_name, text, label);
+        init_unguarded(root, scene_name, text, label, includes);
     } catch (const std::bad_alloc&) {
         out_of_memory(label);
     }
 }
 
 void SceneBuild::init_unguarded(const ContentRoot& root, const std::string& scene_name, const std::string& text,
-                                const std::string& label) {
+                                const std::string& label, const IncludeChoice& includes) {
     register_engine_components();
     desc_ = std::make_unique<SceneDesc>();
     desc_->name = scene_name;
+    if (includes) desc_->keep_include = [includes, scene_name](const std::string& f) { return includes(scene_name, f); };
     if (!parse_scene(root, text, desc_->intern(label), *desc_, errors_)) return;
     // Build even after faults in the parse (what was wrong is left out), so that one pass
     // reports bad references too; take() still refuses a scene with any error.
@@ -112,7 +123,7 @@ bool SceneBuild::step(size_t budget) {
 bool SceneBuild::step_unguarded(size_t budget) {
     SceneDesc& d = *desc_;
     const size_t n_objects = d.order.size();
-    Wirer w(*scene_, errors_);
+    Wirer w(*scene_, errors_, &d.left_out);
     for (; budget > 0 && cursor_ < total_; --budget, ++cursor_) {
         if (cursor_ < n_objects) {
             ObjectDesc& od = *d.order[cursor_];
@@ -133,6 +144,7 @@ bool SceneBuild::step_unguarded(size_t budget) {
                 o.attach(std::move(c));
             }
             od.made = &o;
+            if (od.left_out) d.left_out.push_back(&o);
         } else {
             auto [od, cd] = d.wiring[cursor_ - n_objects];
             w.wire_component(*od, *cd);
@@ -159,8 +171,8 @@ LoadError SceneBuild::place_of(const GameObject& o, std::string_view component_c
 }
 
 std::unique_ptr<Scene> load_scene(const ContentRoot& root, const std::string& scene_name,
-                                  std::vector<LoadError>* errors) {
-    SceneBuild b(root, scene_name);
+                                  std::vector<LoadError>* errors, const IncludeChoice& includes) {
+    SceneBuild b(root, scene_name, includes);
     while (!b.step(1 << 20)) {
     }
     if (!b.ok()) {

@@ -167,6 +167,14 @@ public:
                 error_at(file, p, "include: expected the name of a file in levels/ (letters, digits, _ and -)");
                 return false;
             }
+            // A level this build leaves out is not even read: its place keeps the name the
+            // include: line gives (without one the file is read for its name, and built).
+            if (desc_.keep_include && !desc_.keep_include(level) && n["name"] &&
+                yaml::scalar_text(n["name"], d.name) && !d.name.empty()) {
+                d.active = false;
+                d.left_out = true;
+                return true;
+            }
             if (!load_prefab(level, file, p, d, depth, true)) return false;
         } else if (!n["name"]) {
             error_at(file, n, "object without a name");

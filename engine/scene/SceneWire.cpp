@@ -1,5 +1,7 @@
 #include "engine/scene/SceneWire.h"
 
+#include <algorithm>
+
 #include "engine/core/Reflect.h"
 #include "engine/scene/ContentYaml.h"
 #include "engine/scene/FieldKinds.h"
@@ -66,8 +68,22 @@ GameObject* Wirer::resolve_path(const std::string& path, const ObjectDesc& at, c
         error(loc, "\"" + path + "\": a reference is a path starting with / (or . inside a prefab)");
         return nullptr;
     }
-    if (!o) error(loc, "reference \"" + path + "\" resolves to nothing");
+    if (!o && !in_left_out(path)) error(loc, "reference \"" + path + "\" resolves to nothing");
     return o;
+}
+
+// Whether an absolute path names something below a level file the build left out.
+bool Wirer::in_left_out(const std::string& path) const {
+    if (!left_out_) return false;
+    for (const GameObject* l : *left_out_) {
+        const std::string root = l->path();
+        if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') return true;
+    }
+    return false;
+}
+
+bool Wirer::is_left_out(const GameObject* o) const {
+    return left_out_ && std::find(left_out_->begin(), left_out_->end(), o) != left_out_->end();
 }
 
 // "/Path" names an object, "/Path#Class" the component of that class on it.
@@ -81,6 +97,7 @@ Value Wirer::resolve_reference(const std::string& ref, const ObjectDesc& at, con
     if (!o) return Value();
     if (cls.empty()) return Value(ObjectValue{o->id()});
     Component* c = o->get_component(cls);
+    if (!c && is_left_out(o)) return Value();
     if (!c) {
         error(loc, o->path() + " has no " + cls);
         return Value();
@@ -151,6 +168,7 @@ void Wirer::wire_event(Event& ev, const YAML::Node& n, const ObjectDesc& at, con
         const ClassInfo* cls = ClassRegistry::find(wire.cls);
         if (!cls) continue;
         if (!o->get_component(wire.cls)) {
+            if (is_left_out(o)) continue;
             error(el, o->path() + " has no " + wire.cls + " to call " + wire.op + " on");
             continue;
         }

@@ -12,7 +12,9 @@ namespace rb {
 
 class Wirer {
 public:
-    Wirer(Scene& scene, std::vector<LoadError>& errors) : scene_(scene), errors_(errors) {}
+    // left_out: the objects standing in for level files the build left out (SceneDesc).
+    Wirer(Scene& scene, std::vector<LoadError>& errors, const std::vector<GameObject*>* left_out = nullptr)
+        : scene_(scene), errors_(errors), left_out_(left_out) {}
 
     // Sets every field the description gives the component made for it.
     void wire_component(const ObjectDesc& od, const ComponentDesc& cd);
@@ -21,6 +23,8 @@ private:
     void error(const Loc& l, std::string msg);
     GameObject* resolve_path(const std::string& path, const ObjectDesc& at, const Loc& loc);
     GameObject* resolve_relative(const std::string& path, const ObjectDesc& at);
+    bool in_left_out(const std::string& path) const;
+    bool is_left_out(const GameObject* o) const;
     std::optional<Value> convert(FieldKind kind, const FieldInfo& f, const YAML::Node& n, const ObjectDesc& at,
                                  const Loc& loc);
     Value resolve_reference(const std::string& ref, const ObjectDesc& at, const Loc& loc);
@@ -29,6 +33,7 @@ private:
 
     Scene& scene_;
     std::vector<LoadError>& errors_;
+    const std::vector<GameObject*>* left_out_;
 };
 
 }  // namespace rb

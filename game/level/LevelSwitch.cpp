@@ -1,8 +1,11 @@
 #include "game/level/LevelSwitch.h"
 
+#include <cstdio>
+
 #include "engine/core/ContentError.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/Keys.h"
+#include "game/data/LevelScenes.h"
 #include "game/frontend/Main_Menu.h"
 #include "game/level/UI_Custom.h"
 
@@ -15,6 +18,16 @@ void LevelSwitch::awake() {
         switch_story_level(*hud);
     else if (Main_Menu::survivalMode == 1)
         switch_survival_arena(*hud);
+}
+
+bool LevelSwitch::builds_include(const std::string& scene, const std::string& level_file) {
+    if (!is_map_scene(scene)) return true;
+    if (Main_Menu::survivalMode == 1) return level_file == "Survival";
+    if (Main_Menu::survivalMode != 0) return true;
+    const int32_t selected = rb::Prefs::GetInt(keys::Selected_Level, 1);
+    char story[16];
+    std::snprintf(story, sizeof story, "Level%02d", static_cast<int>(selected));
+    return level_file == story;
 }
 
 void LevelSwitch::switch_story_level(UI_Custom& hud) {

@@ -7,6 +7,8 @@
 // A "Selected_Level" with no entry in `levels` switches on no level content.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Reflect.h"
 
 namespace game {
@@ -17,6 +19,12 @@ class LevelSwitch : public rb::Component {
 public:
     void awake() override;
     static void describe(rb::ClassBuilder<LevelSwitch>&) {}
+
+    // Whether a map's scene, loaded to be played now, builds the level file `level_file` it
+    // includes: in story mode only the level awake() will switch on (content/levels/LevelNN
+    // for "Selected_Level" N), in survival only the arena (Survival). The levels left out are
+    // never played in that scene. Scenes other than the maps' build everything.
+    static bool builds_include(const std::string& scene, const std::string& level_file);
 
 private:
     static void switch_story_level(UI_Custom& hud);

@@ -132,7 +132,7 @@ void finish(std::unique_ptr<Scene> scene) {
 // Returns true when the target is complete (or failed).
 bool build_some(bool all_at_once) {
     LoadingState& s = state();
-    if (!s.build) s.build = std::make_unique<SceneBuild>(*s.root, s.target);
+    if (!s.build) s.build = std::make_unique<SceneBuild>(*s.root, s.target, play_includes());
     SceneBuild& b = *s.build;
     ++s.frames_building;
     float goal = all_at_once ? 1.0f : std::min(1.0f, static_cast<float>(s.frames_building) / k_pace_frames);

@@ -12,8 +12,9 @@ protected:
     ContentRoot root{std::string(std::getenv("RB_SOURCE_DIR") ? std::getenv("RB_SOURCE_DIR") : ".") +
                      "/tests/fixtures/loader"};
 
-    std::unique_ptr<Scene> build(const std::string& yaml, std::vector<LoadError>* errors = nullptr) {
-        SceneBuild b(root, "T", yaml, "t.yaml");
+    std::unique_ptr<Scene> build(const std::string& yaml, std::vector<LoadError>* errors = nullptr,
+                                 const IncludeChoice& includes = {}) {
+        SceneBuild b(root, "T", yaml, "t.yaml", includes);
         while (!b.step(7)) {
         }
         if (errors) *errors = b.errors();
@@ -122,6 +123,71 @@ objects:
     GameObject* guard = s->find_path("/Levels/Yard/YardGuard");
     ASSERT_TRUE(guard);
     EXPECT_EQ(guard->tag(), "Enemy");
+}
+
+// A build asked for one level leaves the others out unread (Missing does not even exist):
+// their places keep the include line's name, inactive and empty, and what refers below them
+// resolves to nothing without an error, while a wrong path elsewhere is still an error.
+TEST_F(SceneFiles, ALevelLeftOutIsNotReadAndWhatRefersIntoItIsEmpty) {
+    const std::string yaml = R"Y(format: 1
+objects:
+  - name: Sign
+  - name: Levels
+    children:
+      - {include: Yard, name: Yard}
+      - {include: Missing, name: Far}
+  - name: Hud
+    components:
+      - {class: Counter, label: /Levels/Far/Gate}
+  - name: Go
+    components:
+      - class: Button
+        on_click: ["/Levels/Far/Gate#Counter.Add(1)", "/Levels/Far#Counter.Add(1)", "/Hud#Counter.Add(2)"]
+)Y";
+    std::vector<std::string> asked;
+    auto only_yard = [&](const std::string& scene, const std::string& file) {
+        asked.push_back(scene + ":" + file);
+        return file == "Yard";
+    };
+    std::vector<LoadError> errors;
+    auto s = build(yaml, &errors, only_yard);
+    ASSERT_TRUE(s) << (errors.empty() ? "" : errors.front().str());
+    EXPECT_EQ(asked, (std::vector<std::string>{"T:Yard", "T:Missing"}));
+    ASSERT_TRUE(s->find_path("/Levels/Yard/YardGuard")) << "the level asked for is built";
+    GameObject* far = s->find_path("/Levels/Far");
+    ASSERT_TRUE(far);
+    EXPECT_FALSE(far->active_self());
+    EXPECT_TRUE(far->children().empty());
+    EXPECT_TRUE(far->components().empty());
+    EXPECT_EQ(s->find_path("/Hud")->get_component<Counter>()->label.get(), nullptr);
+    Engine::get().set_scene(std::move(s));
+    EXPECT_TRUE(Engine::get().scene()->find("Go")->get_component<Button>()->click());
+    EXPECT_EQ(Engine::get().scene()->find("Hud")->get_component<Counter>()->value, 2)
+        << "the targets in the left-out level are dropped, the others kept";
+
+    // Built in full, the same scene reports the missing file and the paths below it.
+    build(yaml, &errors);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().message.find("no level file \"Missing\""), std::string::npos);
+
+    // A path that is wrong outside a left-out level is still an error; an include without
+    // a name has no place to keep, so it is built whatever the choice.
+    auto nothing = [](const std::string&, const std::string&) { return false; };
+    auto t = build(R"Y(format: 1
+objects:
+  - name: Sign
+  - {include: Missing, name: Far}
+  - include: Yard
+  - name: Hud
+    components:
+      - {class: Counter, label: /Far2/Gate}
+)Y", &errors, nothing);
+    EXPECT_FALSE(t);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("\"/Far2/Gate\" resolves to nothing"), std::string::npos) << errors[0].str();
+    t = build("format: 1\nobjects:\n  - name: Sign\n  - include: Yard\n", &errors, nothing);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->find_path("/Yard/YardGuard"));
 }
 
 struct BadCase {

@@ -2,6 +2,7 @@
 // on, the HUD's own health text kept as the scene has it, and the object the long mission
 // ending takes away.
 #include "engine/core/Reflect.h"
+#include "game/data/ProcessFields.h"
 #include "game/missions/tankTrigger.h"
 #include "game/settings/PlayerPref.h"
 #include "kits/shooter/FpsPlayer.h"
@@ -61,6 +62,38 @@ TEST_P(GameplayScenes, TheLongEndingTakesAwayTheFlyingObjectAndCompletesTheLevel
     EXPECT_FALSE(at(GetParam().flying).active_self());
     EXPECT_TRUE(active("/HUD/LevelComplete"));
     EXPECT_TRUE(errors().empty()) << errors().front();
+}
+
+// A map played builds only the level switched on (or, in survival, the arena): the others
+// keep an empty, switched-off place under their name, so the HUD's list of levels resolves.
+TEST_F(LevelTest, AMapPlayedBuildsOnlyTheLevelItSwitchesOn) {
+    struct Case {
+        int32_t survival, selected;
+        const char* scene;
+        const char* built;  // the one level root with content
+        std::vector<const char*> empty;
+    };
+    const Case cases[] = {
+        {0, 10, "GamePlay", "/Levels/Level10", {"/Levels/Level1", "/Levels/Level7", "/Levels/Level12", "/SurvivalLevel"}},
+        {0, 14, "GamePlay2", "/Levels/Level14", {"/Levels/Level13", "/Levels/Level21"}},
+        {1, 3, "GamePlay", "/SurvivalLevel", {"/Levels/Level1", "/Levels/Level3", "/Levels/Level12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.built);
+        Main_MenuStatics::survivalMode = c.survival;
+        rb::Prefs::SetInt("Selected_Level", c.selected);
+        load(c.scene);
+        ASSERT_FALSE(HasFatalFailure());
+        frames(2);
+        EXPECT_TRUE(active(c.built));
+        EXPECT_FALSE(at(c.built).children().empty());
+        for (const char* path : c.empty) {
+            EXPECT_FALSE(active(path)) << path;
+            EXPECT_TRUE(at(path).children().empty()) << path;
+        }
+        EXPECT_TRUE(errors().empty()) << errors().front();
+    }
+    Main_MenuStatics::survivalMode = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
