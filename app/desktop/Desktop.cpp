@@ -755,12 +755,14 @@ int Desktop::run_script() {
 }
 
 void Desktop::report_drawn() const {
-    char drawn[256];
+    char drawn[320];
     std::snprintf(drawn, sizeof drawn,
                   "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view; %zu static pieces "
-                  "merged, %zu merged batches in view; merging took at most %.2f ms in a frame)",
+                  "merged, %zu merged batches in view; merging took at most %.2f ms in a frame; skinned bodies "
+                  "in view at detail 0/1/2: %zu/%zu/%zu)",
                   renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled(),
-                  renderer_.last_merged(), renderer_.last_batches(), renderer_.merge_ms_max());
+                  renderer_.last_merged(), renderer_.last_batches(), renderer_.merge_ms_max(),
+                  renderer_.last_bodies_at(0), renderer_.last_bodies_at(1), renderer_.last_bodies_at(2));
     log_info(drawn);
 }
 

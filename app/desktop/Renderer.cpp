@@ -491,6 +491,15 @@ void Renderer::release(GpuMesh& m) {
     m = GpuMesh{};
 }
 
+int Renderer::body_detail(float distance, float tan_half_fov, int view_height) {
+    // Seen through a 60 degree view 720 pixels high, it would stand this far off.
+    const float k_tan30 = 0.57735f;
+    const float seen_at = distance * tan_half_fov / k_tan30 * 720.0f / static_cast<float>(std::max(view_height, 1));
+    int level = 0;
+    while (level + 1 < k_model_details && seen_at >= k_detail_from[level + 1]) ++level;
+    return level;
+}
+
 const Renderer::GpuMesh* Renderer::mesh_for(const GameObject& o) {
     const MeshData& md = *o.mesh;
     if (md.shape == MeshShape::model) return md.model ? model_mesh(*md.model) : nullptr;
@@ -737,19 +746,26 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
     };
     const bool shadows = quality_.shadows > 0;
     bone_mats_.clear();
+    std::fill(std::begin(detail_drawn_), std::end(detail_drawn_), 0);
     merge_.begin();
     scene->for_each_object([&](GameObject& o) {
         if (!drawn_mesh(o)) return;
         if (merge_.take(o)) return;  // drawn by its batch below
-        const GpuMesh* m = mesh_for(o);
-        if (!m) return;
         const Transform& t = o.transform();
         Vec3 p = t.position();
+        float dist = distance(p, eye);
+        const ModelMesh* skin = o.mesh->shape == MeshShape::model && o.mesh->model && !o.mesh->model->bones.empty()
+                                    ? o.mesh->model.get()
+                                    : nullptr;
+        int level = 0;
+        if (skin)
+            for (int want = body_detail(dist, ty, fb_h); level < want && skin->coarser; ++level) skin = skin->coarser.get();
+        const GpuMesh* m = skin ? model_mesh(*skin) : mesh_for(o);
+        if (!m) return;
         Quat r = t.rotation();
         Vec3 s = t.lossy_scale();
         bool tri = o.mesh->shape == MeshShape::triangles;
         float radius = m->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-        float dist = distance(p, eye);
         bool seen = in_view(p, radius, dist);
         bool blended = o.mesh->color.a < 0.999f;
         if (!seen) {
@@ -761,14 +777,15 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
                       seen,  metal_of(o.mesh->color), tri ? 0.0f : 1.0f, 0, {}};
         normal_matrix(r, s, item.normal);
         if (seen) pick_points(item, p, s, tri);
-        if (const ModelMesh* mm = o.mesh->model.get(); mm && !mm->bones.empty()) {
+        if (skin) {
             // A skinned body: its bones' places this frame; a bone it lacks stays at rest.
+            if (seen) ++detail_drawn_[level];
             item.first_bone = static_cast<uint32_t>(bone_mats_.size());
             item.bone_count = static_cast<uint8_t>(k_max_bones);
             item.kind = Kind::skinned;
             // Farther off, its shadow is cast by a box per bone: a few texels of the map
             // cannot tell the two apart, and it is a tenth of the vertices.
-            if (dist > k_proxy_shadow_distance) item.shadow_mesh = shadow_proxy(*mm);
+            if (dist > k_proxy_shadow_distance) item.shadow_mesh = shadow_proxy(*o.mesh->model);
             item.radius = std::max(item.radius, 2.0f);
             const auto& poses = o.mesh->bones;
             for (int b = 0; b < k_max_bones; ++b)

@@ -18,6 +18,7 @@
 #include "app/desktop/RendererStatic.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/GraphicsPreset.h"
+#include "engine/scene/Models.h"
 
 struct ImFont;
 
@@ -51,6 +52,15 @@ public:
     // Meshes of the last frame left out as outside the view or beyond the draw distance.
     size_t last_culled() const { return culled_; }
     size_t last_triangles() const { return triangles_drawn_; }
+    // Skinned bodies in view last frame at each detail level (engine/scene/Models.h).
+    size_t last_bodies_at(int detail) const { return detail >= 0 && detail < k_model_details ? detail_drawn_[detail] : 0; }
+    // The distance, seen through a 60 degree view 720 pixels high, from which a skinned body
+    // is drawn at each detail level.
+    static constexpr float k_detail_from[k_model_details] = {0.0f, 10.0f, 20.0f};
+    // The detail level for a skinned body `distance` metres off, through a view whose half
+    // angle has this tangent and that is `view_height` pixels high: it goes by how tall the
+    // body stands on screen, so a scope's narrow view draws it finer.
+    static int body_detail(float distance, float tan_half_fov, int view_height);
     // Static pieces drawn inside merged batches last frame, and the batches drawn for them.
     size_t last_merged() const { return merge_.merged(); }
     size_t last_batches() const { return batches_drawn_; }
@@ -197,6 +207,7 @@ private:
     Effects effects_;
     size_t draw_calls_ = 0;
     size_t triangles_drawn_ = 0;
+    size_t detail_drawn_[k_model_details] = {};
     size_t culled_ = 0;
     // Static scenery merged per ground cell (RendererStatic.h), and each batch's upload.
     StaticMerge merge_;

@@ -242,6 +242,9 @@ struct ModelMesh {
     // Skinned models (one mesh for a jointed body): the bone each triangle moves with, one per
     // triangle; empty for a rigid model.
     std::vector<uint8_t> bones = {};
+    // The same model with fewer triangles, for drawing it farther off (null: none); it may
+    // have a coarser one of its own.
+    std::shared_ptr<const ModelMesh> coarser = nullptr;
     size_t triangle_count() const { return colors.size(); }
 };
 

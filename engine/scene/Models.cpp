@@ -1,5 +1,6 @@
 #include "engine/scene/Models.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -21,6 +22,33 @@ constexpr int k_max_include_depth = 8;
 constexpr size_t k_max_triangles = 200'000;  // one model; far above any part list we write
 constexpr size_t k_max_points = 512;         // in an outline or a profile
 
+// What a detail level keeps (Models.h): the most segments round a curve, the least rounding
+// or bevel a box keeps (less is a plain box), and the parts it leaves out: those smaller than
+// a cube of `least_side` that are nowhere longer than `long_side` (a barrel stays).
+struct Detail {
+    int round;         // cylinders, cones, lathes
+    int quarter;       // rounded boxes, spheres, capsules: segments per quarter round
+    float least_edge;  // metres
+    float least_side;  // metres
+    float long_side;   // metres
+};
+constexpr Detail k_details[k_model_details] = {{128, 32, 0, 0, 0}, {8, 1, 0.02f, 0.025f, 0.025f}, {6, 1, 0.06f, 0.06f, 0.1f}};
+
+// Whether the part written from triangle `first` on is too small to keep at this detail.
+bool too_small(const ModelMesh& m, size_t first, const Detail& d) {
+    if (d.least_side <= 0 || first >= m.triangle_count()) return false;
+    Vec3 lo = m.corners[first * 3], hi = lo;
+    for (size_t i = first * 3; i < m.corners.size(); ++i) {
+        const Vec3& p = m.corners[i];
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    auto side = [](float a, float b) { return std::max(b - a, 0.01f); };
+    const Vec3 size{side(lo.x, hi.x), side(lo.y, hi.y), side(lo.z, hi.z)};
+    return std::max({size.x, size.y, size.z}) < d.long_side &&
+           size.x * size.y * size.z < d.least_side * d.least_side * d.least_side;
+}
+
 struct Palette {
     std::map<std::string, Color> colors;
     std::vector<LoadError> errors;
@@ -37,7 +65,15 @@ std::map<std::string, Palette> g_palettes;  // by content folder
 std::optional<ContentRoot> g_content;       // for find_model
 // find_model's answers for g_content by model name, so that a look-up of a model already
 // loaded (a soldier's pieces, each time one is built) builds no path and allocates nothing.
-std::map<std::string, std::shared_ptr<const ModelMesh>, std::less<>> g_by_name;
+// One map per detail level.
+std::map<std::string, std::shared_ptr<const ModelMesh>, std::less<>> g_by_name[k_model_details];
+
+// A built model's place in g_models: its file, and the detail level past the first.
+std::string cache_key(const std::filesystem::path& file, int detail) {
+    std::string key = file.string();
+    if (detail > 0) key += "#" + std::to_string(detail);
+    return key;
+}
 
 // The text of a model or palette file; WHY says what kept it from being read.
 bool read_text(const std::filesystem::path& p, std::string& out, std::string* why = nullptr) {
@@ -101,7 +137,8 @@ const Palette& palette_of(const ContentRoot& root) {
 
 class ModelBuilder {
 public:
-    ModelBuilder(const ContentRoot& root, std::vector<LoadError>& errors) : root_(root), errors_(errors) {}
+    ModelBuilder(const ContentRoot& root, std::vector<LoadError>& errors, int detail)
+        : root_(root), errors_(errors), detail_(k_details[std::clamp(detail, 0, k_model_details - 1)]) {}
 
     bool build(const std::string& text, const std::string& file, ModelMesh& out, const art::Placement& where,
                std::vector<std::string>& stack) {
@@ -162,6 +199,7 @@ private:
             return;
         }
         art::MeshWriter w(out, color, where);
+        const size_t first = out.triangle_count();
         auto num = [&](const char* key, float fallback, float lo, float hi) {
             YAML::Node n = part[key];
             float f = fallback;
@@ -172,19 +210,25 @@ private:
             return f;
         };
         auto segs = [&](int fallback, int lo) { return static_cast<int>(num("segments", static_cast<float>(fallback), static_cast<float>(lo), 32)); };
+        auto quarter = [&](int fallback) { return std::min(segs(fallback, 1), detail_.quarter); };
+        auto round = [&](int fallback) { return std::min(segs(fallback, 3), std::max(detail_.round, 3)); };
+        auto edge = [&](const char* key, float fallback) {
+            float e = num(key, fallback, 0, 100);
+            return e < detail_.least_edge ? 0.0f : e;
+        };
         auto size = [&] {
             Vec3 s{1, 1, 1};
             if (YAML::Node n = part["size"]; n && !parse_vec3(n, s)) errors_.push_back(error_at(file, n, "size: expected [x, y, z]"));
             return s;
         };
         if (shape == "box") w.box(size());
-        else if (shape == "rounded_box") w.rounded_box(size(), num("radius", 0.05f, 0, 100), segs(2, 1));
-        else if (shape == "bevel_box") w.bevel_box(size(), num("bevel", 0.03f, 0, 100));
-        else if (shape == "sphere") w.sphere(num("radius", 0.5f, 0, 100), segs(2, 1));
-        else if (shape == "capsule") w.capsule(num("radius", 0.5f, 0, 100), num("height", 2, 0, 100), segs(2, 1));
+        else if (shape == "rounded_box") w.rounded_box(size(), edge("radius", 0.05f), quarter(2));
+        else if (shape == "bevel_box") w.bevel_box(size(), edge("bevel", 0.03f));
+        else if (shape == "sphere") w.sphere(num("radius", 0.5f, 0, 100), quarter(2));
+        else if (shape == "capsule") w.capsule(num("radius", 0.5f, 0, 100), num("height", 2, 0, 100), quarter(2));
         else if (shape == "cylinder")
-            w.cylinder(num("radius", 0.5f, 0, 100), num("height", 1, 0, 100), segs(8, 3), num("radius_top", -1, -1, 100));
-        else if (shape == "cone") w.cone(num("radius", 0.5f, 0, 100), num("height", 1, 0, 100), segs(8, 3));
+            w.cylinder(num("radius", 0.5f, 0, 100), num("height", 1, 0, 100), round(8), num("radius_top", -1, -1, 100));
+        else if (shape == "cone") w.cone(num("radius", 0.5f, 0, 100), num("height", 1, 0, 100), round(8));
         else if (shape == "wedge") w.wedge(size());
         else if (shape == "extrude") {
             std::vector<Vec2> pts;
@@ -192,13 +236,17 @@ private:
                 errors_.push_back(error_at(file, part["outline"], "outline: expected a polygon that does not cross itself"));
         } else if (shape == "lathe") {
             std::vector<Vec2> pts;
-            if (points(part["profile"], file, "profile", pts)) w.lathe(pts, segs(8, 3));
+            if (points(part["profile"], file, "profile", pts)) w.lathe(pts, round(8));
         } else if (shape.empty()) {
             errors_.push_back(error_at(file, part, "a part needs shape: or model:"));
         } else {
             errors_.push_back(error_at(file, part["shape"],
                                        "unknown shape \"" + shape +
                                            "\" (box, rounded_box, bevel_box, sphere, capsule, cylinder, cone, wedge, extrude, lathe)"));
+        }
+        if (too_small(out, first, detail_)) {
+            out.corners.resize(first * 3);
+            out.colors.resize(first);
         }
     }
 
@@ -270,6 +318,7 @@ private:
 
     const ContentRoot& root_;
     std::vector<LoadError>& errors_;
+    const Detail detail_;
 };
 
 bool valid_name(const std::string& name) {
@@ -282,19 +331,21 @@ bool valid_name(const std::string& name) {
 }  // namespace
 
 std::shared_ptr<const ModelMesh> build_model(const ContentRoot& root, const std::string& text, const std::string& label,
-                                             std::vector<LoadError>& errors) {
+                                             std::vector<LoadError>& errors, int detail) {
     std::lock_guard lock(g_mutex);
     auto mesh = std::make_shared<ModelMesh>();
     std::vector<std::string> stack;
-    ModelBuilder b(root, errors);
+    ModelBuilder b(root, errors, detail);
     if (!b.build(text, label, *mesh, art::Placement{}, stack)) return nullptr;
     art::update_bounds(*mesh);
     return mesh;
 }
 
-std::shared_ptr<const ModelMesh> load_model(const ContentRoot& root, const std::string& name, std::vector<LoadError>& errors) {
+std::shared_ptr<const ModelMesh> load_model(const ContentRoot& root, const std::string& name, std::vector<LoadError>& errors,
+                                            int detail) {
+    detail = std::clamp(detail, 0, k_model_details - 1);
     std::filesystem::path path = root.dir() / "models" / (name + ".yaml");
-    std::string key = path.string();
+    std::string key = cache_key(path, detail);
     {
         std::lock_guard lock(g_mutex);
         auto it = g_models.find(key);
@@ -310,7 +361,7 @@ std::shared_ptr<const ModelMesh> load_model(const ContentRoot& root, const std::
     } else if (std::string why; !read_text(path, text, &why)) {
         c.errors.push_back({key, 0, 0, "cannot read the model file: it " + why});
     } else {
-        auto m = build_model(root, text, key, c.errors);
+        auto m = build_model(root, text, path.string(), c.errors, detail);
         if (m) {
             auto named = std::make_shared<ModelMesh>(*m);
             named->name = name;
@@ -335,22 +386,24 @@ std::vector<std::string> model_names(const ContentRoot& root) {
 
 void set_model_content(const std::filesystem::path& dir) {
     std::lock_guard lock(g_mutex);
-    g_by_name.clear();
+    for (auto& by_name : g_by_name) by_name.clear();
     if (dir.empty())
         g_content.reset();
     else
         g_content.emplace(dir);
 }
 
-std::shared_ptr<const ModelMesh> find_model(const std::string& name) {
+std::shared_ptr<const ModelMesh> find_model(const std::string& name, int detail) {
+    detail = std::clamp(detail, 0, k_model_details - 1);
+    auto& by_name = g_by_name[detail];
     std::optional<ContentRoot> root;
     {
         std::lock_guard lock(g_mutex);
         if (!g_content) return nullptr;
-        if (auto known = g_by_name.find(name); known != g_by_name.end()) return known->second;
+        if (auto known = by_name.find(name); known != by_name.end()) return known->second;
         root = g_content;
-        auto it = g_models.find((root->dir() / "models" / (name + ".yaml")).string());
-        if (it != g_models.end()) return g_by_name[name] = it->second.mesh;
+        auto it = g_models.find(cache_key(root->dir() / "models" / (name + ".yaml"), detail));
+        if (it != g_models.end()) return by_name[name] = it->second.mesh;
     }
     // A content folder without this model (a test fixture, a stripped-down build) is not at
     // fault: the caller keeps its plain look.
@@ -358,11 +411,11 @@ std::shared_ptr<const ModelMesh> find_model(const std::string& name) {
     std::error_code ec;
     if (std::filesystem::exists(root->dir() / "models" / (name + ".yaml"), ec)) {
         std::vector<LoadError> errors;
-        m = load_model(*root, name, errors);
+        m = load_model(*root, name, errors, detail);
         for (auto& e : errors) log_error(e.str());  // the first time only: later calls hit the cache above
     }
     std::lock_guard lock(g_mutex);
-    if (g_content && g_content->dir() == root->dir()) g_by_name[name] = m;
+    if (g_content && g_content->dir() == root->dir()) by_name[name] = m;
     return m;
 }
 

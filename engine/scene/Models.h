@@ -25,14 +25,24 @@
 
 namespace rb {
 
-// The model NAME of a content root, built on first use and kept for the run. Null (with
-// the reasons added to `errors`, on every call) when it cannot be built.
+// Detail levels, for drawing a model farther off with fewer triangles from the same parts:
+//   0  the model as written;
+//   1  curves turned in fewer segments (cylinders, cones and lathes at most 8 round, spheres,
+//      capsules and rounded boxes one segment a quarter), boxes rounded or bevelled by less
+//      than 2 cm plain, parts under 2.5 cm every way left out;
+//   2  at most 6 round, boxes rounded by less than 6 cm plain, parts smaller than a 6 cm cube
+//      and nowhere longer than 10 cm left out (eyes, ears, buttons, buckles; not a barrel).
+// A part's size is the box round its corners in the model's space, each side at least 1 cm.
+constexpr int k_model_details = 3;
+
+// The model NAME of a content root at a detail level, built on first use and kept for the
+// run. Null (with the reasons added to `errors`, on every call) when it cannot be built.
 std::shared_ptr<const ModelMesh> load_model(const ContentRoot& root, const std::string& name,
-                                            std::vector<LoadError>& errors);
+                                            std::vector<LoadError>& errors, int detail = 0);
 
 // The same, from a model's text (tests, tools); `label` names it in errors. Not kept.
 std::shared_ptr<const ModelMesh> build_model(const ContentRoot& root, const std::string& text, const std::string& label,
-                                             std::vector<LoadError>& errors);
+                                             std::vector<LoadError>& errors, int detail = 0);
 
 // Every model file of the content root (for --check-content): the errors of all of them.
 std::vector<std::string> model_names(const ContentRoot& root);
@@ -41,7 +51,7 @@ std::vector<std::string> model_names(const ContentRoot& root);
 // program at start), and a model of it by name: null when none is set, the folder has no such
 // model, or it cannot be built (its faults logged once). An empty path sets none.
 void set_model_content(const std::filesystem::path& dir);
-std::shared_ptr<const ModelMesh> find_model(const std::string& name);
+std::shared_ptr<const ModelMesh> find_model(const std::string& name, int detail = 0);
 
 // A colour of the content root's palette; false when it has no such name.
 bool palette_color(const ContentRoot& root, const std::string& name, Color& out);

@@ -1,12 +1,14 @@
 #include "kits/shooter/SoldierRig.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/art/Shapes.h"
 #include "engine/scene/Models.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/NpcAI.h"
@@ -44,41 +46,56 @@ float approach(float current, float target, float rate, float dt) {
     return target + (current - target) * std::exp(-rate * dt);
 }
 
+// A piece's model at every detail level (Models.h); a level that cannot be built is the one
+// before it.
+using Detailed = std::array<std::shared_ptr<const ModelMesh>, k_model_details>;
+bool find_detailed(const std::string& name, Detailed& out) {
+    for (int d = 0; d < k_model_details; ++d) {
+        out[static_cast<size_t>(d)] = find_model(name, d);
+        if (!out[static_cast<size_t>(d)]) {
+            if (d == 0) return false;
+            out[static_cast<size_t>(d)] = out[static_cast<size_t>(d - 1)];
+        }
+    }
+    return true;
+}
+
 // One piece of the body: a model, the bone it moves with and the colour laid over it.
 struct Piece {
-    std::shared_ptr<const ModelMesh> mesh;
+    Detailed mesh;
     uint8_t bone;
     Color tint;
 };
 
-// The whole body as one skinned mesh, the tints laid into its colours. Soldiers that look
+// The whole body as one skinned mesh, the tints laid into its colours, with its coarser
+// levels made from the pieces' own (the renderer draws those farther off). Soldiers that look
 // alike share one (and the renderer uploads it once); kept for the run, a handful of looks.
 std::shared_ptr<const ModelMesh> body_of(const std::vector<Piece>& pieces) {
     static std::unordered_map<std::string, std::shared_ptr<const ModelMesh>> made;
     std::string key;
     for (const Piece& p : pieces) {
         char part[160];
-        std::snprintf(part, sizeof part, "%p/%u/%.3f,%.3f,%.3f;", static_cast<const void*>(p.mesh.get()), p.bone,
+        std::snprintf(part, sizeof part, "%p/%u/%.3f,%.3f,%.3f;", static_cast<const void*>(p.mesh[0].get()), p.bone,
                       p.tint.r, p.tint.g, p.tint.b);
         key += part;
     }
     if (auto it = made.find(key); it != made.end()) return it->second;
-    auto body = std::make_shared<ModelMesh>();
-    body->name = "soldier";
-    body->min = {1e9f, 1e9f, 1e9f};
-    body->max = {-1e9f, -1e9f, -1e9f};
-    for (const Piece& p : pieces) {
-        const ModelMesh& m = *p.mesh;
-        body->corners.insert(body->corners.end(), m.corners.begin(), m.corners.end());
-        for (const Color& c : m.colors) body->colors.push_back({c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a});
-        body->bones.insert(body->bones.end(), m.triangle_count(), p.bone);
-        for (const Vec3& v : m.corners) {
-            body->min = {std::min(body->min.x, v.x), std::min(body->min.y, v.y), std::min(body->min.z, v.z)};
-            body->max = {std::max(body->max.x, v.x), std::max(body->max.y, v.y), std::max(body->max.z, v.z)};
+    std::shared_ptr<ModelMesh> coarser;
+    for (int d = k_model_details - 1; d >= 0; --d) {
+        auto body = std::make_shared<ModelMesh>();
+        body->name = "soldier";
+        for (const Piece& p : pieces) {
+            const ModelMesh& m = *p.mesh[static_cast<size_t>(d)];
+            body->corners.insert(body->corners.end(), m.corners.begin(), m.corners.end());
+            for (const Color& c : m.colors) body->colors.push_back({c.r * p.tint.r, c.g * p.tint.g, c.b * p.tint.b, c.a});
+            body->bones.insert(body->bones.end(), m.triangle_count(), p.bone);
         }
+        art::update_bounds(*body);
+        body->coarser = std::move(coarser);
+        coarser = std::move(body);
     }
-    made.emplace(key, body);
-    return body;
+    made.emplace(key, coarser);
+    return coarser;
 }
 
 }  // namespace
@@ -104,9 +121,10 @@ void SoldierRig::preload_models_under(const GameObject& root) {
 void SoldierRig::preload_models() const {
     const Look look = look_of(variant);
     auto pick = [](const std::string& name, const char* fallback) { return name.empty() ? std::string(fallback) : name; };
+    Detailed levels;
     for (const std::string& m : {pick(gun, look.gun), pick(vest, look.vest), pick(headgear, look.headgear)})
-        if (m != "none") find_model(m);
-    for (const char* m : k_body_models) find_model(m);
+        if (m != "none") find_detailed(m, levels);
+    for (const char* m : k_body_models) find_detailed(m, levels);
     find_model("muzzle_flash");
 }
 
@@ -181,20 +199,13 @@ bool SoldierRig::build() {
     // Where the other hand holds the gun, ahead of the grip.
     const std::string& held = parts.back().model;
     support_ = held == "gun_m1911" ? 0.02f : held == "gun_mp5" ? 0.26f : held == "gun_sniper" ? 0.36f : 0.3f;
-    std::vector<std::shared_ptr<const ModelMesh>> meshes;
-    for (const Part& p : parts) {
-        if (p.model.empty() || p.model == "none") {
-            meshes.push_back(nullptr);
-            continue;
-        }
-        auto m = find_model(p.model);
-        if (!m) return false;
-        meshes.push_back(std::move(m));
-    }
+    std::vector<Detailed> meshes(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (const std::string& m = parts[i].model; !m.empty() && m != "none" && !find_detailed(m, meshes[i])) return false;
     std::string extra[2] = {pick(vest, look.vest), pick(headgear, look.headgear)};
-    std::shared_ptr<const ModelMesh> extra_mesh[2];
+    Detailed extra_mesh[2];
     for (int i = 0; i < 2; ++i)
-        if (extra[i] != "none" && !(extra_mesh[i] = find_model(extra[i]))) return false;
+        if (extra[i] != "none" && !find_detailed(extra[i], extra_mesh[i])) return false;
 
     Scene& scene = game_object().scene();
     // A copy of a soldier that had started brings that one's rig along: it is rebuilt here.
@@ -207,21 +218,21 @@ bool SoldierRig::build() {
         GameObject& o = scene.create_object(p.name, parent);
         o.transform().set_local_position(p.at);
         parents_[p.bone] = static_cast<int8_t>(p.parent);
-        if (meshes[i]) pieces.push_back({meshes[i], static_cast<uint8_t>(p.bone), p.color});
+        if (meshes[i][0]) pieces.push_back({meshes[i], static_cast<uint8_t>(p.bone), p.color});
         bones_[p.bone] = &o;
     }
     // The vest over the chest, the headgear on the head: they move with their bone.
     Bone holder[2] = {spine, neck};
     for (int i = 0; i < 2; ++i)
-        if (extra_mesh[i]) pieces.push_back({extra_mesh[i], static_cast<uint8_t>(holder[i]), kit});
+        if (extra_mesh[i][0]) pieces.push_back({extra_mesh[i], static_cast<uint8_t>(holder[i]), kit});
     // The body is drawn at once, from the rig's object, each piece following its bone.
     bones_[rig]->mesh = MeshData{MeshShape::model, Color{1, 1, 1, 1}, {}, true, body_of(pieces)};
     bones_[rig]->mesh->bones.resize(bone_count);
     // The muzzle flash at the end of the gun, shown for a moment at each shot.
-    if (meshes.back()) {
+    if (meshes.back()[0]) {
         if (auto f = find_model("muzzle_flash")) {
             flash_ = &scene.create_object("MuzzleFlash", bones_[weapon]);
-            flash_->transform().set_local_position({0, 0.05f, meshes.back()->max.z});
+            flash_->transform().set_local_position({0, 0.05f, meshes.back()[0]->max.z});
             flash_->mesh = MeshData{MeshShape::model, Color{4.0f, 3.2f, 1.6f, 1}, {}, false, f};
         }
     }

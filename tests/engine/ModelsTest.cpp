@@ -184,6 +184,57 @@ TEST_F(ModelFiles, SceneObjectsShareTheModelAndAMissingOneIsAnError) {
         << bad.errors()[0].str();
 }
 
+TEST_F(ModelFiles, CoarserDetailLevelsTurnFewerSegmentsAndLeaveOutSmallParts) {
+    // A chest, a head, a barrel, on the chest an 11 cm pouch, a 5 cm buckle and a 3 cm eye.
+    write("models/Kit.yaml",
+          "format: 1\nparts:\n"
+          "  - {shape: rounded_box, size: [0.4, 0.5, 0.3], radius: 0.07, segments: 2, color: olive}\n"
+          "  - {shape: bevel_box, size: [0.3, 0.3, 0.3], bevel: 0.03, position: [0, 0.5, 0], color: olive}\n"
+          "  - {shape: cylinder, radius: 0.05, height: 0.6, segments: 12, position: [0, 0, 0.5], color: brass}\n"
+          "  - {shape: box, size: [0.11, 0.07, 0.07], position: [0, 0, 0.2], color: olive}\n"
+          "  - {shape: box, size: [0.05, 0.05, 0.05], position: [-0.1, 0, 0.2], color: olive}\n"
+          "  - {shape: box, size: [0.03, 0.03, 0.01], position: [0.1, 0.1, 0.15], color: brass}\n");
+    auto triangles = [](auto&& write) {
+        ModelMesh m;
+        art::MeshWriter w(m, Color{}, art::Placement{});
+        write(w);
+        return m.triangle_count();
+    };
+    const size_t rounded2 = triangles([](art::MeshWriter& w) { w.rounded_box({0.4f, 0.5f, 0.3f}, 0.07f, 2); });
+    const size_t rounded1 = triangles([](art::MeshWriter& w) { w.rounded_box({0.4f, 0.5f, 0.3f}, 0.07f, 1); });
+    const size_t bevel = triangles([](art::MeshWriter& w) { w.bevel_box({0.3f, 0.3f, 0.3f}, 0.03f); });
+    struct Level {
+        size_t chest, head, barrel_sides, pouch, buckle, eye;
+    } levels[] = {
+        {rounded2, bevel, 12, 12, 12, 12},  // as written
+        {rounded1, bevel, 8, 12, 12, 12},   // one segment a quarter, at most 8 round
+        {rounded1, 12, 6, 12, 0, 0},        // the 3 cm bevel plain, at most 6 round, the buckle and eye left out
+    };
+    std::vector<LoadError> errors;
+    auto full = load_model(root_, "Kit", errors);
+    ASSERT_TRUE(full);
+    for (int d = 0; d < k_model_details; ++d) {
+        const Level& l = levels[d];
+        auto m = load_model(root_, "Kit", errors, d);
+        ASSERT_TRUE(m && errors.empty()) << d;
+        EXPECT_EQ(m->triangle_count(), l.chest + l.head + 4 * l.barrel_sides + l.pouch + l.buckle + l.eye) << "detail " << d;
+        EXPECT_EQ(load_model(root_, "Kit", errors, d).get(), m.get()) << "built once per level";
+        if (d > 0) {
+            EXPECT_NE(m.get(), full.get());
+        }
+        // The same outline: the parts that stay fill the same box (the barrel's fewer sides
+        // stay inside its round).
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR((&m->min.x)[k], (&full->min.x)[k], 0.01f) << "detail " << d << " axis " << k;
+            EXPECT_NEAR((&m->max.x)[k], (&full->max.x)[k], 0.01f) << "detail " << d << " axis " << k;
+        }
+        EXPECT_NEAR(volume(*m), volume(*full), volume(*full) * 0.05) << "detail " << d;
+    }
+    // Out of range is the nearest level.
+    EXPECT_EQ(load_model(root_, "Kit", errors, 7).get(), load_model(root_, "Kit", errors, 2).get());
+    EXPECT_EQ(load_model(root_, "Kit", errors, -1).get(), full.get());
+}
+
 // Every model the game ships builds without a fault.
 TEST(ShippedModels, EveryModelBuilds) {
     const char* src = std::getenv("RB_SOURCE_DIR");
@@ -196,6 +247,13 @@ TEST(ShippedModels, EveryModelBuilds) {
         EXPECT_TRUE(m && errors.empty()) << n << ": " << (errors.empty() ? "" : errors[0].str());
         if (m) {
             EXPECT_GT(m->triangle_count(), 0u) << n;
+        }
+        // Its coarser levels build too, each no finer than the one before.
+        for (int d = 1; m && d < k_model_details; ++d) {
+            auto c = load_model(root, n, errors, d);
+            ASSERT_TRUE(c && errors.empty()) << n << " at detail " << d;
+            EXPECT_LE(c->triangle_count(), m->triangle_count()) << n << " at detail " << d;
+            m = c;
         }
     }
 }

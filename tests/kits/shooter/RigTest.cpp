@@ -111,6 +111,41 @@ TEST_F(Rig, AGroupSwitchedOnLaterIsBuiltBeforehandAndMakesNothingWhenItComes) {
 
 // The drawn body's bones stand where the rig's bone objects are, striding, aiming, firing
 // and fallen (what the renderer draws is what the rig posed).
+TEST_F(Rig, TheBodyComesInCoarserLevelsOnTheSameBonesAndBounds) {
+    arena(soldier("A", "[0, 0, 5]") + soldier("B", "[3, 0, 5]"));
+    frames(1);
+    const ModelMesh* body = on<SoldierRig>("/A").bone(SoldierRig::rig)->mesh->model.get();
+    ASSERT_TRUE(body);
+    const ModelMesh* full = body;
+    // Each level is the pieces' own coarser models (the gun's and the helmet's included),
+    // every bone keeps its piece, and the whole stands in the same box.
+    for (int d = 1; d < k_model_details; ++d) {
+        const ModelMesh* c = body->coarser.get();
+        ASSERT_TRUE(c) << "detail " << d;
+        EXPECT_EQ(c->bones.size(), c->triangle_count());
+        size_t pieces = 0;
+        for (const char* m : {"soldier_pelvis", "soldier_torso", "soldier_head", "soldier_upper_arm", "soldier_upper_arm",
+                              "soldier_lower_arm", "soldier_lower_arm", "soldier_upper_leg", "soldier_upper_leg",
+                              "soldier_lower_leg", "soldier_lower_leg", "gun_m4", "soldier_vest", "soldier_helmet"})
+            pieces += find_model(m, d)->triangle_count();
+        EXPECT_EQ(c->triangle_count(), pieces) << "detail " << d;
+        EXPECT_LT(c->triangle_count(), body->triangle_count()) << "detail " << d;
+        for (int b = 0; b < SoldierRig::bone_count; ++b) {
+            bool had = std::count(full->bones.begin(), full->bones.end(), static_cast<uint8_t>(b)) > 0;
+            bool has = std::count(c->bones.begin(), c->bones.end(), static_cast<uint8_t>(b)) > 0;
+            EXPECT_EQ(has, had) << "detail " << d << ", bone " << b;
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR((&c->min.x)[k], (&full->min.x)[k], 0.04f) << "detail " << d;  // the rifle's muzzle goes at 2
+            EXPECT_NEAR((&c->max.x)[k], (&full->max.x)[k], 0.04f) << "detail " << d;
+        }
+        body = c;
+    }
+    EXPECT_FALSE(body->coarser);
+    EXPECT_EQ(on<SoldierRig>("/B").bone(SoldierRig::rig)->mesh->model->coarser.get(), full->coarser.get())
+        << "soldiers that look alike share every level";
+}
+
 TEST_F(Rig, TheBodyMeshFollowsTheBones) {
     arena(soldier("A", "[0, 0, 5]"));
     frames(1);
