@@ -32,6 +32,7 @@ struct State {
     std::shared_ptr<World> world;
     Vec3 gravity = k_default_gravity;
     std::unordered_set<uint64_t> disabled;  // objects whose collider is switched off
+    uint32_t crowd_layers = 0;
     PhysicsSystem system;
 };
 
@@ -47,7 +48,7 @@ State& state() {
 std::shared_ptr<World> world_for(Scene* scene) {
     State& st = state();
     if (!scene) return nullptr;
-    if (!st.world || st.world->scene() != scene) st.world = std::make_shared<World>(*scene, st.gravity, st.disabled);
+    if (!st.world || st.world->scene() != scene) st.world = std::make_shared<World>(*scene, st.gravity, st.disabled, st.crowd_layers);
     return st.world;
 }
 
@@ -285,6 +286,14 @@ bool Physics::collider_bounds(const GameObject& obj, Vec3& min, Vec3& max) {
 }
 
 System& Physics::system() { return state().system; }
+
+void Physics::set_crowd_layers(uint32_t layer_mask) { state().crowd_layers = layer_mask; }
+uint32_t Physics::crowd_layers() { return state().crowd_layers; }
+
+size_t Physics::crowd_count() {
+    auto w = current_world();
+    return w ? w->crowd_count() : 0;
+}
 
 void Physics::reset() {
     State& st = state();

@@ -26,6 +26,7 @@
 // off are never hit, whenever that happened.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -128,6 +129,17 @@ public:
     // sync: call them once a frame, not per character), except for an onlooker.
     static uint64_t static_revision(uint32_t layer_mask = k_all_layers);
     static void static_triangles(std::vector<Vec3>& out, uint32_t layer_mask = k_all_layers);
+
+    // Crowd layers: where a scene has many colliders that code moves every frame (the hit
+    // zones of a crowd of characters), naming their layers here makes moving them cheap and
+    // keeps them out of the way of queries that do not look for them (a ray or sweep whose
+    // mask leaves every crowd layer out never walks them). Nothing that a query, a contact
+    // or a trigger finds changes. Applies to worlds made after the call (the next scene);
+    // reset() keeps it, as the kit that set it stays installed.
+    static void set_crowd_layers(uint32_t layer_mask);
+    static uint32_t crowd_layers();
+    // How many colliders of the current world are kept as crowd now (tests, benchmarks).
+    static size_t crowd_count();
 
     // The system the program registers with the engine.
     static System& system();

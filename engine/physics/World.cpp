@@ -88,16 +88,59 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Where a segment (from + t * d, t in 0..1) enters a box widened by `slack`: false when it
+// misses it.
+bool segment_enters(const btVector3& from, const btVector3& d, const btVector3& mn, const btVector3& mx, btScalar slack,
+                    btScalar& enter) {
+    btScalar lo = 0, hi = 1;
+    for (int i = 0; i < 3; ++i) {
+        const btScalar a = mn[i] - slack, b = mx[i] + slack;
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (from[i] < a || from[i] > b) return false;
+            continue;
+        }
+        btScalar t0 = (a - from[i]) / d[i], t1 = (b - from[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+        if (lo > hi) return false;
+    }
+    enter = lo;
+    return true;
+}
+
+// How far outside its box (Bullet's, margin included) a shape may be found by rounding.
+constexpr btScalar k_box_slack = 0.01f;
+
 struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     const World& world;
     uint32_t mask;
     bool triggers;
+    btVector3 along;
     RayFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, bool t)
-        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t) {}
+        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t), along(to - from) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!b || b->key.layer == k_layer_ignore_raycast || !on_layer(*b, mask)) return false;
-        return (triggers || !b->key.trigger) && world.alive(*b);
+        if (!(triggers || !b->key.trigger) || !world.alive(*b)) return false;
+        // The broadphase hands over every box whose padded tree node the ray crosses, in the
+        // tree's order. A shape lies inside its own box: one the ray misses, or enters beyond
+        // the nearest hit so far, cannot give a nearer hit (in a crowd, most of them).
+        btScalar enter;
+        return segment_enters(m_rayFromWorld, along, proxy->m_aabbMin, proxy->m_aabbMax, k_box_slack, enter) &&
+               enter <= m_closestHitFraction;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        // Bullet's ray against a convex shape now and then reports a hit on the plane of one
+        // of its faces, a metre or more off the face itself (a ray passing close to that
+        // plane): a soldier's sight line stopped by a comrade it passed well clear of. What
+        // is hit lies on the shape, so within its box.
+        btVector3 at;
+        at.setInterpolate3(m_rayFromWorld, m_rayToWorld, r.m_hitFraction);
+        const btBroadphaseProxy* p = r.m_collisionObject->getBroadphaseHandle();
+        const btVector3 slack(k_box_slack, k_box_slack, k_box_slack);
+        if (!TestPointAgainstAabb2(p->m_aabbMin - slack, p->m_aabbMax + slack, at)) return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(r, normal_in_world);
     }
 };
 
@@ -147,11 +190,14 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* pa, btBroadphaseProx
 // ---------------------------------------------------------------------------------------
 // Life
 
-World::World(Scene& scene, const Vec3& gravity, const std::unordered_set<uint64_t>& disabled)
-    : scene_(&scene), disabled_(disabled), gravity_(gravity) {
+World::World(Scene& scene, const Vec3& gravity, const std::unordered_set<uint64_t>& disabled, uint32_t crowd_layers)
+    : scene_(&scene), disabled_(disabled), gravity_(gravity), crowd_layers_(crowd_layers) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<CrowdBroadphase>([this](const btCollisionObject& co) {
+        const Body* b = body_of(&co);
+        return b && !b->dynamic() && on_layer(*b, crowd_layers_);
+    });
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(to_bt(gravity));
@@ -676,7 +722,7 @@ void World::list_moving() {
 
 void World::wake_around(const btVector3& min, const btVector3& max) {
     Waker w;
-    broadphase_->aabbTest(min, max, w);
+    broadphase_->aabbTestMain(min, max, w);
 }
 
 void World::set_gravity(const Vec3& g) {
@@ -936,6 +982,7 @@ bool World::raycast(const Vec3& origin, const Vec3& direction, float max_distanc
     float reach = std::min(max_distance, k_max_ray);
     btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
     RayFilter cb(*this, from, to, layer_mask, hit_triggers);
+    CrowdBroadphase::Scope scope(*broadphase_, wants_crowd(layer_mask), &cb.m_closestHitFraction);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     const Body* b = body_of(cb.m_collisionObject);
@@ -958,6 +1005,7 @@ std::vector<GameObject*> World::overlap_sphere(const Vec3& center, float radius,
     std::vector<Body*> found;
     ContactCollector cb(*this, &probe, nullptr, found);
     cb.mask = layer_mask;
+    CrowdBroadphase::Scope scope(*broadphase_, wants_crowd(layer_mask));
     world_->contactTest(&probe, cb);
     for (Body* b : found)
         if (GameObject* o = b->obj.get()) out.push_back(o);
@@ -975,6 +1023,7 @@ bool World::sweep_capsule(const Vec3& from, const Vec3& to, float radius, float 
     btCapsuleShape shape(radius, std::max(0.0f, height - 2 * radius));
     btTransform a(btQuaternion::getIdentity(), to_bt(from)), b(btQuaternion::getIdentity(), to_bt(to));
     SweepFilter cb(*this, a.getOrigin(), b.getOrigin(), layer_mask, ignore);
+    CrowdBroadphase::Scope scope(*broadphase_, wants_crowd(layer_mask));
     world_->convexSweepTest(&shape, a, b, cb, 0);
     if (!cb.hasHit()) return false;
     const Body* body = body_of(cb.m_hitCollisionObject);

@@ -19,6 +19,7 @@
 
 #include "engine/core/HeightField.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Broadphase.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 
@@ -100,8 +101,10 @@ bool related(const Body& a, const Body& b);
 class World {
 public:
     // `disabled` is the set of objects whose collider is switched off (key_of(id)); it
-    // outlives the world.
-    World(Scene& scene, const Vec3& gravity, const std::unordered_set<uint64_t>& disabled);
+    // outlives the world. `crowd_layers`: the layers whose colliders not moved by physics
+    // are kept in the broadphase's crowd tree (Broadphase.h), for the world's whole life.
+    World(Scene& scene, const Vec3& gravity, const std::unordered_set<uint64_t>& disabled,
+          uint32_t crowd_layers = 0);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -136,6 +139,8 @@ public:
                        uint32_t layer_mask, const GameObject* ignore);
 
     size_t body_count() const { return bodies_.size(); }
+    // Colliders in the broadphase's crowd tree now.
+    size_t crowd_count() const { return broadphase_->crowd_size(); }
 
     // Solid colliders without a Rigidbody on the masked layers: a count that changes
     // whenever one of them is added, moved, rebuilt or taken out, and their surfaces as
@@ -166,6 +171,8 @@ private:
     void mark_changed(Body& b);
     void wake_around(const btVector3& min, const btVector3& max);
     void warn_once(const GameObject& o, const std::string& text);
+    // Whether a query on these layers must walk the crowd tree too.
+    bool wants_crowd(uint32_t layer_mask) const { return (layer_mask & crowd_layers_) != 0; }
     void static_changed(const Body& b);
     // Joints (Physics.h's Joint): built between bodies in the world, dropped before either
     // body leaves it.
@@ -179,7 +186,8 @@ private:
     Vec3 gravity_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
-    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    uint32_t crowd_layers_;
+    std::unique_ptr<CrowdBroadphase> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     PairFilter filter_;

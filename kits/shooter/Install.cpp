@@ -42,6 +42,8 @@ void install_shooter_kit(const KitSetup& /*setup*/) {
     NavSettings nav = Navigation::settings();
     nav.layer_mask = k_mask_level;
     Navigation::set_settings(nav);
+    // A crowd's hit zones move every frame and only sight lines, shots and blasts look for them.
+    Physics::set_crowd_layers(layer_bit(k_layer_hitbox));
 }
 
 void register_shooter_components() {

@@ -1,7 +1,9 @@
 // Ray casts, sphere overlaps and capsule sweeps, against colliders as code leaves them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 
 #include "PhysicsFixture.h"
 
@@ -66,6 +68,35 @@ TEST_F(Queries, RayHitCarriesTheObjectAndSkipsWhatItStartsIn) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
     EXPECT_FALSE(Physics::raycast({0, 0, -10}, {0, 0, 0}, 100, hit)) << "no direction, no hit";
     EXPECT_FALSE(Physics::raycast({0, 0, -10}, {0, 0, 1}, -1, hit));
+}
+
+// Rays from all round at a turned torso-sized box, a sweep of it each time: a reported hit
+// lies on the box, not on the plane of one of its faces a metre away from it, and a hit
+// is reported for a ray through its middle.
+TEST_F(Queries, RayHitsLieOnWhatTheyHit) {
+    GameObject& b = box("Torso", {0, 0, 0}, {0.5f, 0.6f, 0.3f});
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> u(-1, 1);
+    int hits = 0, off = 0, through = 0, through_hit = 0;
+    for (int i = 0; i < 4000; ++i) {
+        b.transform().set_position({5 * u(rng), 1.2f, 5 * u(rng)});
+        b.transform().set_euler_angles({0, 180 * u(rng), 0});
+        Physics::sync_transforms();
+        const Vec3 from{20 * u(rng), 1 + 0.6f * u(rng), 20 * u(rng)}, to{20 * u(rng), 1 + 0.6f * u(rng), 20 * u(rng)};
+        RaycastHit hit;
+        if (Physics::raycast(from, to - from, distance(from, to), hit)) {
+            ++hits;
+            const Vec3 local = b.transform().inverse_transform_point(hit.point);
+            if (std::fabs(local.x) > 0.3f || std::fabs(local.y) > 0.35f || std::fabs(local.z) > 0.2f) ++off;
+        }
+        // And one straight at its centre.
+        const Vec3 centre = b.transform().position();
+        through += 1;
+        through_hit += Physics::raycast(from, centre - from, 40, hit) && hit.object == &b;
+    }
+    EXPECT_GT(hits, 20) << "the sweep crosses the box often enough to tell";
+    EXPECT_EQ(off, 0) << "of " << hits << " hits";
+    EXPECT_EQ(through_hit, through);
 }
 
 struct ShapeCase {
