@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/common/ShooterBench.h"
 #include "engine/core/Engine.h"
@@ -83,6 +85,9 @@ void run_fight(benchmark::State& state, bool spread) {
     int chasing = 0;
     for (NpcAI* npc : NpcAI::all()) chasing += npc->state == NpcState::chase;
 
+    std::vector<std::pair<ObjectRef, Vec3>> start;
+    for (NpcAI* npc : NpcAI::all()) start.emplace_back(npc->game_object().ref(), npc->transform().position());
+
     int64_t frames = 0;
     for (auto _ : state) {
         // The rifle never runs dry, so every frame pays for its shots.
@@ -102,6 +107,14 @@ void run_fight(benchmark::State& state, bool spread) {
     state.counters["enemy_shots_per_frame"] = static_cast<double>(npc_shots) / static_cast<double>(frames + 120);
     state.counters["player_hits_taken"] = player->hits_taken;
     state.counters["enemies_chasing"] = chasing;
+    // Fair at any number: how many were on the move (chasing the player or searching where
+    // they heard the shots) during the measured frames, and how many still fight.
+    int walked = 0, fighting = 0;
+    for (auto& [ref, from] : start)
+        if (GameObject* o = ref.get()) walked += distance(o->transform().position(), from) > 1.0f;
+    for (NpcAI* npc : NpcAI::all()) fighting += npc->state == NpcState::chase || npc->state == NpcState::alert;
+    state.counters["enemies_walked"] = walked;
+    state.counters["enemies_fighting_at_end"] = fighting;
     state.counters["enemies_alive"] = static_cast<double>(NpcAI::all().size());
     state.counters["budget_ms"] = k_budget_ms;
     Engine::get().reset();

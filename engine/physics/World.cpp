@@ -309,10 +309,17 @@ void World::sync() {
     if (relist_) list_moving();
     for (Body* b : rigid_) {
         if (!b->in_world) continue;  // activity, collider and pose changes come by the log
-        if (GameObject* o = b->obj.get())
-            sync_object(*o, true);
-        else
+        GameObject* o = b->obj.get();
+        if (!o) {
             forget(*b);
+            continue;
+        }
+        // Seen by this sync's walk of the log already, or its Rigidbody's settings as they
+        // were (a crowd's thousands of standing hit zones): nothing to do.
+        const uint32_t slot = b->obj.id().index;
+        if (slot < visited_.size() && visited_[slot] == sync_count_) continue;
+        if (settings_kept(*b, *o)) continue;
+        sync_object(*o, true);
     }
     if (forgotten_) sweep_forgotten();
     if (!joint_pending_.empty() || joints_loose_) sync_joints();
@@ -412,6 +419,14 @@ Body* World::sync_object(GameObject& o, bool active) {
     }
     b->pose_stamp = stamp;
     return b->in_world ? b : nullptr;
+}
+
+bool World::settings_kept(const Body& b, const GameObject& o) const {
+    const Rigidbody* rb = b.rigid.get();
+    if (!rb || !b.built || o.components().size() != b.component_count) return false;
+    return rb->is_kinematic == b.key.kinematic && rb->mass == b.key.mass &&
+           rb->center_of_mass_offset == b.key.center_of_mass &&
+           Tuning{rb->drag, rb->angular_drag, rb->use_gravity} == b.tuning;
 }
 
 ShapeKey World::key_for(GameObject& o, const Rigidbody* rb, const Vec3& scale) {

@@ -157,6 +157,9 @@ private:
     void forget(Body& b);
     Body* find(Id id) const;
     ShapeKey key_for(GameObject& o, const Rigidbody* rb, const Vec3& scale);
+    // A body with a Rigidbody whose settings (kinematic, mass, centre of mass, drag,
+    // gravity) and component list are as it was last built and tuned with.
+    bool settings_kept(const Body& b, const GameObject& o) const;
     std::unique_ptr<btCollisionShape> make_shape(Body& b, GameObject& o, const ShapeKey& k);
     void build(Body& b, GameObject& o, const ShapeKey& k);
     void place(Body& b, const Vec3& pos, const Quat& rot);
