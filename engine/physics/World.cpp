@@ -122,13 +122,13 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!b || b->key.layer == k_layer_ignore_raycast || !on_layer(*b, mask)) return false;
-        if (!(triggers || !b->key.trigger) || !world.alive(*b)) return false;
+        if (!(triggers || !b->key.trigger)) return false;
         // The broadphase hands over every box whose padded tree node the ray crosses, in the
         // tree's order. A shape lies inside its own box: one the ray misses, or enters beyond
         // the nearest hit so far, cannot give a nearer hit (in a crowd, most of them).
         btScalar enter;
         return segment_enters(m_rayFromWorld, along, proxy->m_aabbMin, proxy->m_aabbMax, k_box_slack, enter) &&
-               enter <= m_closestHitFraction;
+               enter <= m_closestHitFraction && world.alive(*b);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         // Bullet's ray against a convex shape now and then reports a hit on the plane of one
