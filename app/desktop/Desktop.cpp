@@ -70,6 +70,7 @@ using namespace desktop;
 // drag, a debugger) the game resumes instead of fast-forwarding.
 constexpr double k_max_frame_dt = 0.1;
 constexpr int k_warmup_frames = 10;  // shader compiles and first uploads stay out of the figures
+constexpr double k_picture_ms_a_frame = 3.0;  // what making level pictures may take of a menu frame
 constexpr int k_default_shot_frames = 60;
 
 struct ScriptedClick {
@@ -139,6 +140,7 @@ private:
     ImGuiGui gui_;
     UiLayer ui_;
     std::unique_ptr<LevelPictures> level_pictures_;  // made with the window's context
+    bool pictures_made_ = false;
     Renderer renderer_;
     static constexpr int k_wav_rate = 48000;
     std::string wav_file_;      // --audio-out or RIDGEBACK_AUDIO_WAV: the mix recorded here
@@ -869,6 +871,10 @@ void Desktop::step_and_draw(double dt) {
         scene_name_ = scene ? scene->name() : "no scene";
         scene_frames_ = 0;
     }
+    // The level selection's pictures are made a little at a time while the start scene (the
+    // menus) shows, so that they are ready before its level lists are opened.
+    if (level_pictures_ && !pictures_made_ && scene && scene->name() == program_.settings().scenes.front())
+        pictures_made_ = level_pictures_->make(k_picture_ms_a_frame);
     ui_.layout(scene);
     Color backdrop;
     const bool flat = ui_.backdrop(backdrop);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "app/desktop/Gl.h"
@@ -178,6 +179,18 @@ bool draw_level_picture(const Scene& scene, const GameObject& level, int size, P
     return true;
 }
 
+LevelPictures::LevelPictures(const ContentRoot& root) : root_(root) {
+    std::vector<LoadError> errors;
+    settings_ = load_build_settings(root_, errors);
+    for (int k = 1; k <= 21; ++k) levels_.push_back(k);
+}
+
+LevelPictures::~LevelPictures() = default;
+
+std::string LevelPictures::scene_of(int n) const {
+    return settings_ ? settings_->get("level_scenes." + std::to_string(n)) : std::string();
+}
+
 void LevelPictures::release() {
     for (auto& [n, tex] : textures_)
         if (tex) glDeleteTextures(1, &tex);
@@ -186,51 +199,100 @@ void LevelPictures::release() {
 
 unsigned LevelPictures::texture(int n) {
     if (auto it = textures_.find(n); it != textures_.end()) return it->second;
-    std::vector<LoadError> errors;
-    auto settings = load_build_settings(root_, errors);
-    const std::string scene_name = settings ? settings->get("level_scenes." + std::to_string(n)) : std::string();
-    if (scene_name.empty()) {
-        textures_[n] = 0;
-        log_warn("no picture of level " + std::to_string(n) + ": its scene is not in the build settings");
-        return 0;
-    }
-    // Every level of that scene at once: the scene is built once.
-    const auto began = std::chrono::steady_clock::now();
-    int made = 0;
-    SceneBuild build(root_, scene_name);
-    while (!build.step(1 << 20)) {
-    }
-    auto scene = build.take();
-    const double build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    for (int k = 1; k <= 21; ++k) {
-        if (k != n && (textures_.count(k) || settings->get("level_scenes." + std::to_string(k)) != scene_name)) continue;
-        unsigned& tex = textures_[k];
-        tex = 0;
-        const GameObject* level = nullptr;
-        if (scene)
-            scene->for_each_object([&](GameObject& g) {
-                if (!level && g.name() == "Level" + std::to_string(k) && g.get_component<game::LevelHandler>()) level = &g;
-            });
-        Picture pic;
-        if (!level || !draw_level_picture(*scene, *level, 256, pic)) {
-            log_warn("no picture of level " + std::to_string(k) + " (scene " + scene_name + ")");
+    // Wanted now: made next (after the one being made).
+    if (auto it = std::find(levels_.begin(), levels_.end(), n); it != levels_.end() && it != levels_.begin())
+        std::rotate(levels_.begin(), it, it + 1);
+    return 0;
+}
+
+bool LevelPictures::make(double budget_ms) {
+    using clock = std::chrono::steady_clock;
+    const auto began = clock::now();
+    auto since = [](clock::time_point t) { return std::chrono::duration<double, std::milli>(clock::now() - t).count(); };
+    do {
+        if (!job_ && !begin_job()) return true;
+        const auto t = clock::now();
+        const bool drawing = job_->scene != nullptr;
+        const bool more = step_job();
+        if (!more) job_.reset();  // the level's scene goes with its job
+        const double ms = since(t);
+        (drawing ? draw_ms_ : build_ms_) += ms;
+        longest_ms_ = std::max(longest_ms_, ms);
+        if (!job_ && levels_.empty()) {
+            log_info("pictures of " + std::to_string(made_) + " levels made");
+            log_info("level pictures: " + std::to_string(static_cast<int>(build_ms_)) + " ms building their scenes, " +
+                     std::to_string(static_cast<int>(draw_ms_)) + " ms drawing, spread over frames (the longest piece " +
+                     std::to_string(static_cast<int>(longest_ms_)) + " ms)");
+        }
+    } while (since(began) < budget_ms);
+    return !job_ && levels_.empty();
+}
+
+bool LevelPictures::begin_job() {
+    while (!levels_.empty()) {
+        const int k = levels_.front();
+        levels_.erase(levels_.begin());
+        if (textures_.count(k)) continue;
+        const std::string name = scene_of(k);
+        if (name.empty()) {
+            textures_[k] = 0;
+            log_warn("no picture of level " + std::to_string(k) + ": its scene is not in the build settings");
             continue;
         }
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.size, pic.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
-        glBindTexture(GL_TEXTURE_2D, 0);
-        ++made;
+        job_ = std::make_unique<Job>();
+        job_->level = k;
+        job_->scene_name = name;
+        return true;
     }
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    log_info("pictures of " + std::to_string(made) + " levels of " + scene_name + " made in " +
-             std::to_string(static_cast<int>(ms)) + " ms (" + std::to_string(static_cast<int>(build_ms)) +
-             " ms of it building the scene)");
-    return textures_[n];
+    return false;
+}
+
+bool LevelPictures::step_job() {
+    Job& j = *job_;
+    const std::string level_name = "Level" + std::to_string(j.level);
+    if (!j.scene && !j.build) {
+        // Parsing is the one piece of the work that is not split: the map's shared part and
+        // this level's file only.
+        char file[16];
+        std::snprintf(file, sizeof file, "Level%02d", j.level);
+        const std::string wanted = file;
+        j.build = std::make_unique<SceneBuild>(root_, j.scene_name,
+                                               [wanted](const std::string&, const std::string& level_file) { return level_file == wanted; });
+        return true;
+    }
+    if (j.build) {
+        if (j.build->step(64)) {
+            j.scene = j.build->take();
+            j.build.reset();
+            if (!j.scene) {
+                textures_[j.level] = 0;
+                log_warn("no picture of level " + std::to_string(j.level) + ": scene " + j.scene_name + " did not build");
+                return false;
+            }
+        }
+        return true;
+    }
+    unsigned& tex = textures_[j.level];
+    tex = 0;
+    const GameObject* level = nullptr;
+    j.scene->for_each_object([&](GameObject& g) {
+        if (!level && g.name() == level_name && g.get_component<game::LevelHandler>()) level = &g;
+    });
+    Picture pic;
+    if (!level || !draw_level_picture(*j.scene, *level, 256, pic)) {
+        log_warn("no picture of level " + std::to_string(j.level) + " (scene " + j.scene_name + ")");
+        return false;
+    }
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.size, pic.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ++made_;
+    return false;
 }
 
 }  // namespace rb::desktop

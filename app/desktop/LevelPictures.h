@@ -1,17 +1,23 @@
 // Pictures of the story levels for the level selection: each level's ground and everything
 // placed on it, seen from straight above and lit by a low sun, drawn from the same terrain
 // fields, models and shapes the game draws (the scene is built, not played; the characters
-// are left out). A map's scene is built once, the first time one of its levels is asked for,
-// and its pictures are kept as textures.
+// are left out). Each level's picture is made from its map's scene built with that level
+// alone, and kept as a texture. The work is spread over frames (`make`, a few milliseconds a
+// frame while the menus show), so that opening a map's level list never stalls the window; a
+// level asked for is made next.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/scene/BuildSettings.h"
 #include "engine/scene/ContentRoot.h"
+#include "engine/scene/SceneFile.h"
 
 namespace rb::desktop {
 
@@ -26,17 +32,38 @@ bool draw_level_picture(const Scene& scene, const GameObject& level, int size, P
 
 class LevelPictures {
 public:
-    explicit LevelPictures(const ContentRoot& root) : root_(root) {}
+    explicit LevelPictures(const ContentRoot& root);
+    ~LevelPictures();
     LevelPictures(const LevelPictures&) = delete;
     LevelPictures& operator=(const LevelPictures&) = delete;
     // The picture of story level `n` (1 to 21) as a GL texture (needs the window's context);
-    // 0 when it cannot be made (the reason is logged once).
+    // 0 while it is being made (it is then made next) or when it cannot be made (the
+    // reason is logged once).
     unsigned texture(int n);
+    // Goes on making pictures for about `budget_ms` (at least one step of work, so that it
+    // always advances). True when every level's picture has been made or tried.
+    bool make(double budget_ms);
     // Deletes the textures (while the window's context is still current).
     void release();
 
 private:
+    // One level's picture being made: its map's scene built with that level alone, then drawn.
+    struct Job {
+        int level = 0;
+        std::string scene_name;
+        std::unique_ptr<SceneBuild> build;
+        std::unique_ptr<Scene> scene;
+    };
+    std::string scene_of(int n) const;
+    bool begin_job();  // false: nothing left to make
+    bool step_job();   // one piece of the job's work; false when the job is done
+
     const ContentRoot& root_;
+    std::optional<BuildSettings> settings_;
+    std::vector<int> levels_;  // not yet begun, the next first
+    std::unique_ptr<Job> job_;
+    double build_ms_ = 0, draw_ms_ = 0, longest_ms_ = 0;  // longest: one piece of work
+    int made_ = 0;
     std::map<int, unsigned> textures_;  // 0: tried, none
 };
 
