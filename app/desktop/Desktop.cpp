@@ -18,6 +18,8 @@
 // playing it: with --script or --screenshot, a repeatable recording of what a player hears.
 // RIDGEBACK_SHOWN_FD=N writes one byte to file descriptor N once the first frame is on screen:
 // how scripts/bench times the start of the windowed program from outside.
+// RIDGEBACK_FRAME_TRACE=FILE writes a line per frame at the end: where its time went (swap,
+// game step, 3D view, UI) and what it drew, to find what the slow frames do.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -57,6 +59,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/Focus.h"
 #include "kits/ads/Ads.h"
+#include "kits/shooter/Feedback.h"
 #include "kits/sound/Sound.h"
 #include "kits/touch/TouchInput.h"
 
@@ -130,6 +133,9 @@ private:
     void report(const FrameStats& s, const std::string& what) const;
     // What the last frame drew: triangles, draw calls, culled meshes, merged static pieces.
     void report_drawn() const;
+    // The window's frame shown: swapped, and the swap's time kept for the frame trace.
+    void swap();
+    void finish_trace();
 
     Program& program_;
     const Options& opt_;
@@ -177,6 +183,9 @@ private:
     int frame_ = 0;         // frames drawn since the window opened
     int scene_frames_ = 0;  // ... since the scene on screen began
     double prev_ = 0, prev_cpu_ = 0;
+    std::unique_ptr<FrameTrace> trace_;  // RIDGEBACK_FRAME_TRACE
+    std::string trace_file_;
+    FrameSample sample_;  // the frame being made
 };
 
 bool Desktop::open_window() {
@@ -244,7 +253,24 @@ bool Desktop::open_window() {
     }
     SDL_StopTextInput();  // only while an input field has the keyboard
     SDL_GetWindowSize(window_, &win_w_, &win_h_);
+    if (const char* t = std::getenv("RIDGEBACK_FRAME_TRACE"); t && *t) {
+        trace_file_ = t;
+        trace_ = std::make_unique<FrameTrace>(200000);
+    }
     return true;
+}
+
+void Desktop::swap() {
+    const double t0 = now_seconds();
+    SDL_GL_SwapWindow(window_);
+    sample_.swap_ms = static_cast<float>((now_seconds() - t0) * 1000.0);
+}
+
+void Desktop::finish_trace() {
+    if (!trace_) return;
+    if (trace_->write(trace_file_)) log_info("frame trace written to " + trace_file_);
+    else log_error("cannot write the frame trace " + trace_file_);
+    trace_.reset();
 }
 
 void Desktop::teardown() {
@@ -618,7 +644,7 @@ int Desktop::run() {
         step_and_draw(dt);
         bool last = last_frame >= 0 && frame + 1 >= last_frame;
         if (last && shot) shot_ok = write_screenshot(opt_.screenshot);
-        SDL_GL_SwapWindow(window_);
+        swap();
         if (frame == 0) {
             glFinish();  // on screen, not only queued
             tell_shown();
@@ -635,6 +661,7 @@ int Desktop::run() {
     report(stats_, "of the run");
     report_drawn();
     finish_wav();
+    finish_trace();
     return shot_ok ? 0 : 1;
 }
 
@@ -735,7 +762,7 @@ int Desktop::run_script() {
     prev_cpu_ = cpu_ms();
     int rc = run_scenario_file(program_, opt_.script, [&](ScenarioHost& host) {
         host.frame = [&] {
-            if (unshown) SDL_GL_SwapWindow(window_);
+            if (unshown) swap();
             step_and_draw(k_headless_frame);
             unshown = true;
         };
@@ -753,18 +780,21 @@ int Desktop::run_script() {
     report(stats_, "of the run");
     report_drawn();
     finish_wav();
+    finish_trace();
     return rc;
 }
 
 void Desktop::report_drawn() const {
-    char drawn[320];
+    char drawn[480];
     std::snprintf(drawn, sizeof drawn,
                   "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view; %zu static pieces "
                   "merged, %zu merged batches in view; merging took at most %.2f ms in a frame; skinned bodies "
-                  "in view at detail 0/1/2: %zu/%zu/%zu)",
+                  "in view at detail 0/1/2: %zu/%zu/%zu); the frame thread's processor time a frame: culling %.3f ms, "
+                  "drawing %.3f ms",
                   renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled(),
                   renderer_.last_merged(), renderer_.last_batches(), renderer_.merge_ms_max(),
-                  renderer_.last_bodies_at(0), renderer_.last_bodies_at(1), renderer_.last_bodies_at(2));
+                  renderer_.last_bodies_at(0), renderer_.last_bodies_at(1), renderer_.last_bodies_at(2),
+                  renderer_.cull_cpu_ms(), renderer_.submit_cpu_ms());
     log_info(drawn);
 }
 
@@ -778,7 +808,13 @@ void Desktop::step_and_draw(double dt) {
     if (frame_ > k_warmup_frames) {
         stats_.add(ms, frame_cpu);
         if (opt_.fps) stats_.add_recent(ms, start);
+        if (trace_) {
+            sample_.wall_ms = static_cast<float>(ms);
+            sample_.cpu_ms = static_cast<float>(frame_cpu);
+            trace_->add(sample_);
+        }
     }
+    sample_ = FrameSample{};
     // The first frames of a scene (its load, first uploads) stay out of its own figures.
     if (++scene_frames_ > k_warmup_frames) scene_stats_.add(ms, frame_cpu);
     inject_clicks(frame_);
@@ -835,6 +871,7 @@ void Desktop::step_and_draw(double dt) {
     gui_.set_screen(win_w_, win_h_);
     ads_.set_window(static_cast<float>(win_w_), static_cast<float>(win_h_));
     display_.apply(window_, opt_.fullscreen, opt_.size_given, !opt_.screenshot.empty() || !opt_.script.empty());
+    const double step_start = now_seconds();
     if (journal_ && journal_->replaying()) {
         // The recording's frames, at their own lengths: its overlay answers end its ads.
         double rdt = dt;
@@ -878,7 +915,20 @@ void Desktop::step_and_draw(double dt) {
     ui_.layout(scene);
     Color backdrop;
     const bool flat = ui_.backdrop(backdrop);
+    const double view_start = now_seconds(), view_cpu = trace_ ? thread_cpu_ms() : 0;
+    sample_.step_ms = static_cast<float>((view_start - step_start) * 1000.0);
     renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen(), flat ? &backdrop : nullptr);
+    const double ui_start = now_seconds();
+    sample_.view_ms = static_cast<float>((ui_start - view_start) * 1000.0);
+    if (trace_) {
+        sample_.view_cpu_ms = static_cast<float>(thread_cpu_ms() - view_cpu);
+        sample_.draw_calls = static_cast<uint32_t>(renderer_.last_draw_calls());
+        sample_.triangles = static_cast<uint32_t>(renderer_.last_triangles());
+        sample_.point_lights = static_cast<uint16_t>(renderer_.last_point_lights());
+        const float now = static_cast<float>(Time::time());
+        for (const Particle& p : Feedback::state().particles) sample_.particles += Feedback::fade(p.born, p.life, now) > 0;
+        for (const Decal& d : Feedback::state().decals) sample_.decals += Feedback::fade(d.born, Feedback::k_decal_life, now) > 0;
+    }
     if (scene_frames_ > k_warmup_frames) {
         scene_draws_ += static_cast<double>(renderer_.last_draw_calls());
         scene_tris_ += static_cast<double>(renderer_.last_triangles());
@@ -902,6 +952,11 @@ void Desktop::step_and_draw(double dt) {
     controls_.draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    sample_.ui_ms = static_cast<float>((now_seconds() - ui_start) * 1000.0);
+    if (trace_) {
+        sample_.ui_vertices = static_cast<uint32_t>(ImGui::GetDrawData()->TotalVtxCount);
+        sample_.overlay = ui_.covers_screen() ? 0 : hud_.last_tinted();
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace rb::desktop {
 
@@ -41,6 +42,26 @@ void FrameStats::add_recent(double ms, double now) {
     recent_start_ = now;
     recent_sum_ = recent_max_ = 0;
     recent_n_ = 0;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+bool FrameTrace::write(const std::string& file) const {
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "frame\twall_ms\tcpu_ms\tswap_ms\tstep_ms\tview_ms\tui_ms\tview_cpu_ms\tdraw_calls\ttriangles\t"
+                    "ui_vertices\tpoint_lights\tparticles\tdecals\toverlay\n");
+    for (size_t i = 0; i < samples_.size(); ++i) {
+        const FrameSample& s = samples_[i];
+        std::fprintf(f, "%zu\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%u\t%u\t%u\t%u\t%u\t%u\t%.2f\n", i, s.wall_ms,
+                     s.cpu_ms, s.swap_ms, s.step_ms, s.view_ms, s.ui_ms, s.view_cpu_ms, s.draw_calls, s.triangles,
+                     s.ui_vertices, s.point_lights, s.particles, s.decals, s.overlay);
+    }
+    return std::fclose(f) == 0;
 }
 
 }  // namespace rb::desktop

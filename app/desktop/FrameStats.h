@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace rb::desktop {
 
@@ -35,6 +37,35 @@ private:
     double recent_start_ = -1, recent_sum_ = 0, recent_max_ = 0;
     int recent_n_ = 0;
     std::string overlay_;
+};
+
+// Processor time of the calling thread alone, in milliseconds (the frame thread's own work,
+// whatever the software renderer's threads or the rest of the machine are doing).
+double thread_cpu_ms();
+
+// One line per frame for finding out what the slow frames do (RIDGEBACK_FRAME_TRACE=FILE):
+// where the frame's wall time went and what it drew. Room is kept for the whole run up
+// front, so tracing does not allocate while playing.
+struct FrameSample {
+    float wall_ms = 0, cpu_ms = 0;            // the frame, and the process's processor time in it
+    float swap_ms = 0, step_ms = 0, view_ms = 0, ui_ms = 0;  // wall time of each part
+    float view_cpu_ms = 0;                    // the frame thread's processor time in the 3D view
+    uint32_t draw_calls = 0, triangles = 0, ui_vertices = 0;
+    uint16_t point_lights = 0, particles = 0, decals = 0;
+    float overlay = 0;                        // share of the window covered by full-view tints
+};
+
+class FrameTrace {
+public:
+    explicit FrameTrace(size_t room) { samples_.reserve(room); }
+    void add(const FrameSample& s) {
+        if (samples_.size() < samples_.capacity()) samples_.push_back(s);
+    }
+    // Writes a header line and a line per frame; false when the file cannot be written.
+    bool write(const std::string& file) const;
+
+private:
+    std::vector<FrameSample> samples_;
 };
 
 }  // namespace rb::desktop

@@ -43,6 +43,7 @@ Hud::View Hud::view_of(const FpsPlayer* p, float fov_deg, float height) {
 }
 
 void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font) {
+    tinted_ = 0;
     if (!scene || width <= 0 || height <= 0) return;
     GameObject* po = scene->find_with_tag("Player");
     const FpsPlayer* p = po ? po->get_component<FpsPlayer>() : nullptr;
@@ -54,8 +55,10 @@ void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, Im
     const float ui = std::max(0.6f, height / 720.0f);
 
     // The white-out of a near explosion, over everything of the view.
-    if (float f = fb.flash_strength * Feedback::fade(fb.flash_born, 0.4f, now); f > 0.01f)
+    if (float f = fb.flash_strength * Feedback::fade(fb.flash_born, 0.4f, now); f > 0.01f) {
         dl->AddRectFilled({0, 0}, {width, height}, rgba(1, 0.97f, 0.9f, f * f));
+        tinted_ += 1;
+    }
     if (!v.playing) return;
 
     // Low health: red edges, pulsing faster as it falls; a hit flashes them briefly.
@@ -71,6 +74,7 @@ void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, Im
         dl->AddRectFilledMultiColor({width - bw, 0}, {width, height}, clear, edge, edge, clear);
         dl->AddRectFilledMultiColor({0, 0}, {width, bh}, edge, edge, clear, clear);
         dl->AddRectFilledMultiColor({0, height - bh}, {width, height}, clear, clear, edge, edge);
+        tinted_ += 2 * (0.22f + 0.25f);
     }
 
     // Damage direction: an arc on a ring around the centre, toward the attacker.

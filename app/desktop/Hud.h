@@ -29,6 +29,12 @@ public:
 
     // `top`: pixels reserved at the top of the screen (a banner); `font` for the texts.
     void draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font);
+    // How many windows' worth of pixels the last draw's full-view tints (white-out, vignette)
+    // blended: each costs a software renderer dearly.
+    float last_tinted() const { return tinted_; }
+
+private:
+    float tinted_ = 0;
 };
 
 }  // namespace rb::desktop

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <string>
 
+#include "app/desktop/FrameStats.h"
 #include "app/desktop/Primitives.h"
 #include "app/desktop/Utf8.h"
 #include "engine/core/Engine.h"
@@ -319,6 +320,24 @@ void main() {
 }
 )";
 
+// The smaller 3D view stretched over the window: one triangle covering it, reading the view
+// with linear filtering. The software renderer shades this across its threads like any draw;
+// a framebuffer blit of the same pictures ran about twice as long there.
+const char* k_stretch_vs = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* k_stretch_fs = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_view;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_view, v_uv).rgb, 1.0); }
+)";
+
 // A Text3D line is this many world units tall per unit of character_size.
 constexpr float k_text3d_em = 3.0f;
 
@@ -362,6 +381,7 @@ Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
 bool Renderer::init() {
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
+    stretch_ = build_program("view stretch", k_stretch_vs, k_stretch_fs);
     const std::string rigid = "#version 330 core\n#define SKINNED 0\n#define MERGED 0\n";
     const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MERGED 0\n#define MAX_BONES " + std::to_string(k_max_bones) + "\n";
     depth_ = build_program("shadow depth", (rigid + k_depth_vs).c_str(), k_depth_fs);
@@ -408,7 +428,7 @@ void Renderer::shutdown() {
                     if (l.program) glDeleteProgram(l.program);
                     l = Lit{};
                 }
-    for (GLuint* p : {&sky_, &text_, &depth_, &depth_skinned_})
+    for (GLuint* p : {&sky_, &text_, &depth_, &depth_skinned_, &stretch_})
         if (*p) glDeleteProgram(*p);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
@@ -417,7 +437,7 @@ void Renderer::shutdown() {
     if (view_depth_) glDeleteRenderbuffers(1, &view_depth_);
     view_fbo_ = view_color_ = view_depth_ = 0;
     view_w_ = view_h_ = 0;
-    sky_ = text_ = depth_ = depth_skinned_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
+    sky_ = text_ = depth_ = depth_skinned_ = stretch_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
     shadow_size_ = 0;
 }
 
@@ -615,7 +635,7 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     float s = hidden ? 1.0f : quality_of(Graphics::preset()).view_scale;
     int w = fb_w, h = fb_h;
     view_target_ = 0;
-    if (s < 0.999f && fb_w > 0 && fb_h > 0 && !view_failed_) {
+    if (s < 0.999f && fb_w > 0 && fb_h > 0 && !view_failed_ && stretch_) {
         w = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_w) * s)));
         h = std::max(1, static_cast<int>(std::lround(static_cast<float>(fb_h) * s)));
         if (ensure_view_target(w, h)) {
@@ -628,12 +648,22 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     glBindFramebuffer(GL_FRAMEBUFFER, view_target_);
     draw_view(scene, w, h, font, hidden);
     if (view_target_) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, view_target_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, fb_w, fb_h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fb_w, fb_h);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(stretch_);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, view_color_);
+        glUniform1i(loc(stretch_, "u_view"), 0);
+        glBindVertexArray(empty_vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++draw_calls_;
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
     }
     drawn_w_ = w;
     drawn_h_ = h;
@@ -692,7 +722,9 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         triangles_.clear();
         release_batches();
         cached_scene_ = scene;
+        scene_frames_ = 0;
     }
+    ++scene_frames_;
     render_ = scene ? scene->render : RenderSettings{};
     glViewport(0, 0, fb_w, fb_h);
     glDisable(GL_SCISSOR_TEST);
@@ -745,6 +777,8 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         return true;
     };
     const bool shadows = quality_.shadows > 0;
+    // The frame thread's processor time in the walk that picks what is drawn, and in the draws.
+    double cull_cpu = thread_cpu_ms();
     bone_mats_.clear();
     std::fill(std::begin(detail_drawn_), std::end(detail_drawn_), 0);
     merge_.begin();
@@ -795,6 +829,7 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         }
         (blended ? blended_ : opaque_).push_back(item);
     });
+    cull_cpu = thread_cpu_ms() - cull_cpu;
     {
         // Building and uploading batches is the one costly step: it happens as a level's pieces
         // first stand still (its second frame) and when a piece leaves its batch.
@@ -804,6 +839,7 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         merge_ms_max_ = std::max(merge_ms_max_, ms);
     }
+    const double batch_cpu = thread_cpu_ms();
     batches_drawn_ = 0;
     static const float k_identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (size_t b = 0; b < batch_meshes_.size(); ++b) {
@@ -825,6 +861,8 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         if (seen) pick_points(item, batch.centre, {batch.radius, batch.radius, batch.radius}, false);
         opaque_.push_back(item);
     }
+    const double submit_cpu = thread_cpu_ms();
+    cull_cpu += submit_cpu - batch_cpu;
     // Evict triangle meshes whose objects have gone.
     for (auto it = triangles_.begin(); it != triangles_.end();) {
         if (it->second.used + 120 < frame_) {
@@ -841,6 +879,12 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
     }
     draw_meshes(view_proj, eye, &sky, rot);
     if (font) draw_texts(*scene, view_proj, eye, font);
+    // A scene's first frames (its first uploads, the frame before its pieces merge) stay out.
+    if (scene_frames_ > k_untimed_frames) {
+        cull_cpu_ms_ += cull_cpu;
+        submit_cpu_ms_ += thread_cpu_ms() - submit_cpu;
+        ++timed_frames_;
+    }
 }
 
 bool Renderer::ensure_shadow_map(int size) {

@@ -61,11 +61,18 @@ public:
     // angle has this tangent and that is `view_height` pixels high: it goes by how tall the
     // body stands on screen, so a scope's narrow view draws it finer.
     static int body_detail(float distance, float tan_half_fov, int view_height);
+    // Point lights (lamps, flashes) alive last frame.
+    size_t last_point_lights() const { return points_.size(); }
     // Static pieces drawn inside merged batches last frame, and the batches drawn for them.
     size_t last_merged() const { return merge_.merged(); }
     size_t last_batches() const { return batches_drawn_; }
     // The longest a frame has spent building and uploading merged batches, in milliseconds.
     double merge_ms_max() const { return merge_ms_max_; }
+    // The frame thread's processor time a frame, in milliseconds, averaged over the frames that
+    // drew a view: walking the scene to pick and cull what is drawn, and drawing it (the
+    // software renderer's vertex work runs in the draw calls, on this thread).
+    double cull_cpu_ms() const { return timed_frames_ ? cull_cpu_ms_ / static_cast<double>(timed_frames_) : 0; }
+    double submit_cpu_ms() const { return timed_frames_ ? submit_cpu_ms_ / static_cast<double>(timed_frames_) : 0; }
     // The preset the last frame was drawn at.
     GraphicsPreset last_preset() const { return preset_; }
     // The 3D view's size in pixels last frame (smaller than the window's at the lower presets).
@@ -163,7 +170,7 @@ private:
     Lit lit_[3][2][k_max_points + 1][3];
     Quality quality_;
     GraphicsPreset preset_ = GraphicsPreset::medium;
-    GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0;
+    GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0, stretch_ = 0;
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
     int view_w_ = 0, view_h_ = 0;      // the target's size
@@ -214,6 +221,10 @@ private:
     std::vector<GpuMesh> batch_meshes_;
     size_t batches_drawn_ = 0;
     double merge_ms_max_ = 0;
+    double cull_cpu_ms_ = 0, submit_cpu_ms_ = 0;
+    uint64_t timed_frames_ = 0;
+    uint64_t scene_frames_ = 0;  // drawn since the scene was first seen
+    static constexpr uint64_t k_untimed_frames = 10;
     void upload_batches();
     void release_batches();
 };
