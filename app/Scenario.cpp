@@ -496,7 +496,7 @@ void ScenarioRunner::expect(const ScenarioLine& l) {
                 log_cursor_ = found + 1;
                 return pass();
             }
-            std::string last = lines.empty() || log_cursor_ >= lines.size() ? "nothing new" : "\"" + lines.back().text + "\" last";
+            std::string last = lines.empty() || log_cursor_ >= lines.size() ? "nothing new" : "\"" + std::string(lines.back().text) + "\" last";
             return fail(l, "expected log \"" + want + "\", got " + last);
         }
         return check(found == lines.size(), "no log \"" + want + "\"", "it was written");

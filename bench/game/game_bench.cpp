@@ -21,6 +21,8 @@
 // runs draw into a GUI that keeps nothing (as the desktop's ImGui frame keeps nothing).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -64,9 +67,36 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 std::atomic<uint64_t> g_allocated_bytes{0};
 
+// RB_ALLOC_STACKS=1 in the environment: the allocation benchmarks also record the call stack of
+// each allocation they count and print the distinct stacks, most frequent first, on stderr.
+// The records live in a fixed buffer, so recording allocates nothing itself.
+struct StackRecord {
+    static constexpr int k_depth = 24;
+    void* frames[k_depth];
+    int depth;
+    std::size_t bytes;
+};
+constexpr int k_max_records = 4096;
+StackRecord g_records[k_max_records];
+std::atomic<int> g_record_count{0};
+std::atomic<bool> g_recording{false};
+thread_local bool t_in_record = false;
+
+void record_stack(std::size_t n) {
+    if (t_in_record) return;
+    const int k = g_record_count.fetch_add(1, std::memory_order_relaxed);
+    if (k >= k_max_records) return;
+    t_in_record = true;
+    StackRecord& r = g_records[k];
+    r.depth = backtrace(r.frames, StackRecord::k_depth);
+    r.bytes = n;
+    t_in_record = false;
+}
+
 void* counted_alloc(std::size_t n, std::size_t align = 0) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     g_allocated_bytes.fetch_add(n, std::memory_order_relaxed);
+    if (g_recording.load(std::memory_order_relaxed)) record_stack(n);
     if (n == 0) n = 1;
     void* p = nullptr;
     if (align > alignof(std::max_align_t)) {
@@ -210,6 +240,15 @@ void report_state(benchmark::State& state) {
     }();
 }
 
+// The player's gun, or null.
+Weapon* player_weapon() {
+    FpsPlayer* p = scene_player();
+    WeaponInventory* inv = p ? p->game_object().get_component<WeaponInventory>() : nullptr;
+    return inv ? inv->current_weapon() : nullptr;
+}
+
+std::string level_label(int level) { return level == 0 ? "survival" : "level " + std::to_string(level); }
+
 // Loads level L (0: the survival arena) for a benchmark, names it in the report and makes the
 // player outlast the run; false (the benchmark skipped) when it does not load.
 bool enter_level(benchmark::State& state, int level) {
@@ -217,7 +256,7 @@ bool enter_level(benchmark::State& state, int level) {
         state.SkipWithError("the level did not load");
         return false;
     }
-    state.SetLabel(level == 0 ? "survival" : "level " + std::to_string(level));
+    state.SetLabel(level_label(level));
     make_player_durable();
     return true;
 }
@@ -235,14 +274,36 @@ void close_in_on_next_enemy() {
     player->transform().set_position(at + away * 12 + Vec3{0, 0.2f, 0});
 }
 
-// A frame of a fight: one enemy killed every two seconds, the player moving up to the next.
+// The player's gun never runs dry over a long run.
+void top_up_ammunition() {
+    if (Weapon* w = player_weapon()) w->carried = std::max(w->carried, int32_t{1000});
+}
+
+// A frame of a fight: the player firing, one enemy killed every `kill_every` frames (two
+// seconds), the player moving up to the next. The trigger is pulled every other frame: a
+// semi-automatic gun fires as fast as it can, an automatic one as if held.
 struct FightClock {
+    int64_t kill_every = 120;
     int64_t frames = 0;
+    int64_t kills = 0;
     void frame() {
-        if (++frames % 120 == 0 && kill_one_enemy()) close_in_on_next_enemy();
+        if (++frames % kill_every == 0 && kill_one_enemy()) {
+            ++kills;
+            close_in_on_next_enemy();
+        }
+        top_up_ammunition();
+        TouchInput::feed_button("Fire", frames % 2 == 0);
         Engine::get().step(k_frame);
     }
 };
+
+// The fight of BM_FightFrame: the player 12 m from the first living enemy of a story level (in
+// the middle of survival's arena); release the trigger with end_fight().
+FightClock start_fight(int level, int64_t kill_every = 120) {
+    if (level != 0) close_in_on_next_enemy();
+    return FightClock{kill_every};
+}
+void end_fight() { TouchInput::feed_button("Fire", false); }
 
 // ---- frame cost ---------------------------------------------------------------------------------
 
@@ -265,16 +326,14 @@ BENCHMARK(BM_GameplayFrame)
     ->ReportAggregatesOnly(true);
 
 // One frame of a fight in level L (0: survival): the player, made durable, stands 12 m from the
-// first living enemy with the trigger held (firing, reloading), an enemy is killed every two
+// first living enemy firing (and reloading), an enemy is killed every two
 // seconds, and the enemies chase and fire back. Timed after five game seconds of the fight.
 void BM_FightFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     Game& g = Game::get();
     if (!enter_level(state, level)) return;
     g.step(30);
-    if (level != 0) close_in_on_next_enemy();
-    TouchInput::feed_button("Fire", true);
-    FightClock fight;
+    FightClock fight = start_fight(level);
     for (int i = 0; i < 300; ++i) fight.frame();
     // Navigation meshes built during the measured frames (0 unless the level's ground changed).
     const NavMesh* mesh = Navigation::current();
@@ -289,7 +348,7 @@ void BM_FightFrame(benchmark::State& state) {
     }
     state.counters["nav_rebuilds"] = rebuilds;
     report_state(state);
-    TouchInput::feed_button("Fire", false);
+    end_fight();
 }
 // Ten game seconds each (five kills): a story level's first groups are still fighting.
 BENCHMARK(BM_FightFrame)
@@ -301,17 +360,84 @@ BENCHMARK(BM_FightFrame)
 
 // ---- allocations --------------------------------------------------------------------------------
 
+bool stacks_wanted() {
+    const char* v = std::getenv("RB_ALLOC_STACKS");
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// One line per frame of a recorded stack: "function at file:line" from addr2line, which reads
+// the symbols of whichever module (the program or a library) holds the address.
+std::string describe_frame(void* addr) {
+    static std::map<void*, std::string> known;
+    if (auto it = known.find(addr); it != known.end()) return it->second;
+    Dl_info info{};
+    if (!dladdr(addr, &info) || !info.dli_fname) return "?";
+    char cmd[1024];
+    const auto offset = reinterpret_cast<uintptr_t>(addr) - reinterpret_cast<uintptr_t>(info.dli_fbase) - 1;
+    std::snprintf(cmd, sizeof cmd, "addr2line -f -C -i -p -e '%s' 0x%zx 2>/dev/null", info.dli_fname,
+                  static_cast<size_t>(offset));
+    std::string out;
+    if (FILE* p = popen(cmd, "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    if (out.empty() || out.starts_with("??")) out = std::string(info.dli_sname ? info.dli_sname : "?") + " in " + info.dli_fname;
+    return known[addr] = out;
+}
+
+// Prints the stacks recorded since the last call, grouped, the most frequent first.
+void print_recorded_stacks(const std::string& label, int64_t frames) {
+    const int n = std::min(g_record_count.load(), k_max_records);
+    std::map<std::vector<void*>, std::pair<int, std::size_t>> groups;
+    for (int k = 0; k < n; ++k) {
+        const StackRecord& r = g_records[k];
+        std::vector<void*> key(r.frames, r.frames + r.depth);
+        auto& g = groups[key];
+        ++g.first;
+        g.second += r.bytes;
+    }
+    std::vector<std::pair<std::vector<void*>, std::pair<int, std::size_t>>> sorted(groups.begin(), groups.end());
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.second.first > b.second.first; });
+    std::fprintf(stderr, "== %s: %d allocations in %lld frames, %zu distinct stacks%s\n", label.c_str(),
+                 g_record_count.load(), static_cast<long long>(frames), sorted.size(),
+                 g_record_count.load() > k_max_records ? " (the first 4096 recorded)" : "");
+    for (const auto& [stack, count] : sorted) {
+        std::fprintf(stderr, "-- %d x, %zu bytes\n", count.first, count.second);
+        for (void* f : stack) {
+            const std::string where = describe_frame(f);
+            // The counting allocator's own frames (however much of it was inlined).
+            if (where.find("record_stack") != std::string::npos || where.find("counted_alloc") != std::string::npos ||
+                where.starts_with("operator new"))
+                continue;
+            std::fprintf(stderr, "     %s\n", where.c_str());
+            if (where.find("BM_") != std::string::npos) break;  // the benchmark's own caller is of no interest
+        }
+    }
+    g_record_count.store(0);
+}
+
 // Runs `frame` once per iteration and reports the heap allocations (and bytes) per frame.
 template <class Frame>
-void count_allocations(benchmark::State& state, Frame frame) {
+void count_allocations(benchmark::State& state, const std::string& label, Frame frame) {
+    const bool stacks = stacks_wanted();
+    if (stacks) {
+        void* warm[4];
+        backtrace(warm, 4);  // the unwinder loads on its first use, and allocates doing so
+        g_record_count.store(0);
+    }
     const uint64_t a0 = g_allocations.load(), b0 = g_allocated_bytes.load();
+    g_recording.store(stacks);
     int64_t frames = 0;
     for (auto _ : state) {
         frame();
         ++frames;
     }
+    g_recording.store(false);
     // Both read before the counters' own map nodes are allocated.
     const uint64_t allocs = g_allocations.load() - a0, bytes = g_allocated_bytes.load() - b0;
+    if (stacks) print_recorded_stacks(label, frames);
     const double n = static_cast<double>(std::max<int64_t>(frames, 1));
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
     state.counters["bytes_per_frame"] = static_cast<double>(bytes) / n;
@@ -323,22 +449,40 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
     Game& g = Game::get();
     if (!enter_level(state, level)) return;
     g.step(120);  // past the starts and the first objective message
-    count_allocations(state, [] { Engine::get().step(k_frame); });
+    count_allocations(state, level_label(level), [] { Engine::get().step(k_frame); });
 }
 // Every level as it starts (the player at the spawn point, the first group at its posts), and
 // the survival arena (0).
 BENCHMARK(BM_IdleFrameAllocations)->DenseRange(0, 21)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
-// Heap allocations per frame in a steady fight: the survival arena and the heaviest story level
-// with enemies chasing and firing at the player, one of them killed every two seconds, counted
-// after 20 game seconds of the same fight to warm up (pools grown, first sounds played).
+// Heap allocations per frame in a steady fight, in every story level and the survival arena
+// (0): the fight of BM_FightFrame (the player firing, the enemies chasing and firing back), with
+// one enemy killed every four seconds so that a story level's first group lasts into the
+// counted frames; counted after ten game seconds of it to warm up (pools grown, first sounds
+// played), over twenty more, in which survival's next wave or a level's next group comes in.
+// `engaged_share` is the share of the counted frames with an enemy chasing or alert.
 void BM_FightFrameAllocations(benchmark::State& state) {
-    if (!enter_level(state, static_cast<int>(state.range(0)))) return;
-    FightClock fight;
-    for (int i = 0; i < 1200; ++i) fight.frame();
-    count_allocations(state, [&] { fight.frame(); });
+    const int level = static_cast<int>(state.range(0));
+    if (!enter_level(state, level)) return;
+    Game::get().step(30);
+    FightClock fight = start_fight(level, 240);
+    for (int i = 0; i < 600; ++i) fight.frame();
+    Weapon* gun = player_weapon();
+    const int32_t shots0 = gun ? gun->shots_fired : 0;
+    const int64_t kills0 = fight.kills;
+    int64_t engaged = 0, frames = 0;
+    count_allocations(state, level_label(level), [&] {
+        fight.frame();
+        ++frames;
+        engaged += enemies_in(NpcState::chase) + enemies_in(NpcState::alert) > 0;
+    });
+    // What the counted frames held: the player's shots, the kills, the enemies fighting.
+    state.counters["player_shots"] = gun && gun == player_weapon() ? gun->shots_fired - shots0 : -1;
+    state.counters["kills"] = static_cast<double>(fight.kills - kills0);
+    state.counters["engaged_share"] = static_cast<double>(engaged) / static_cast<double>(std::max<int64_t>(frames, 1));
+    end_fight();
 }
-BENCHMARK(BM_FightFrameAllocations)->Arg(0)->Arg(21)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FightFrameAllocations)->DenseRange(0, 21)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 
 // ---- playing speed ------------------------------------------------------------------------------
 
@@ -353,12 +497,6 @@ void remove_old_remains(std::vector<ObjectRef>& dead_last_round) {
     });
 }
 
-// The player's gun never runs dry over a long run.
-void top_up_ammunition() {
-    FpsPlayer* p = scene_player();
-    WeaponInventory* inv = p ? p->game_object().get_component<WeaponInventory>() : nullptr;
-    if (Weapon* w = inv ? inv->current_weapon() : nullptr) w->carried = std::max(w->carried, int32_t{1000});
-}
 
 void BM_PlaySpeed(benchmark::State& state) {
     // 1: the same fight with the dead removed after a round, to show what the remains cost.
@@ -412,9 +550,7 @@ void BM_PlaySpeed(benchmark::State& state) {
     }
     state.counters["kills"] = static_cast<double>(kills);
     state.counters["game_seconds"] = static_cast<double>(frames) * k_frame;
-    if (FpsPlayer* p = scene_player())
-        if (auto* inv = p->game_object().get_component<WeaponInventory>())
-            if (Weapon* w = inv->current_weapon()) state.counters["player_shots"] = w->shots_fired;
+    if (Weapon* w = player_weapon()) state.counters["player_shots"] = w->shots_fired;
     report_state(state);
 }
 // Twenty game minutes each.

@@ -14,7 +14,10 @@ enum class LogLevel { info, warning, error };
 
 struct LogLine {
     LogLevel level;
-    std::string text;  // exactly what was logged, without any level prefix
+    // Exactly what was logged, without any level prefix. The sink keeps the characters in
+    // large blocks of its own (a line logged allocates nothing once the block has room), valid
+    // until the next clear().
+    std::string_view text;
 };
 
 class Log {

@@ -270,21 +270,52 @@ void Scene::component_left_live(Component& c) {
     guarded(&c, "on_disable", [&] { c.on_disable(); });
 }
 
+namespace {
+
+// A stretch at the end of one of the scene's scratch lists, for a walk that can start further
+// walks (a component's awake switching on another object): each walk appends its own stretch
+// and cuts it off again as it returns, so the lists keep their room and a walk allocates
+// nothing once they have grown. Read by index: the list may grow under a nested walk.
+template <class T>
+class ScratchStretch {
+public:
+    // Appends `as(x)` for each x of `from`.
+    template <class Range, class As>
+    ScratchStretch(std::vector<T>& list, const Range& from, As as) : list_(list), begin_(list.size()) {
+        for (const auto& x : from) list_.push_back(as(x));
+        end_ = list_.size();
+    }
+    ~ScratchStretch() { list_.resize(begin_); }
+    ScratchStretch(const ScratchStretch&) = delete;
+    ScratchStretch& operator=(const ScratchStretch&) = delete;
+    size_t begin() const { return begin_; }
+    size_t end() const { return end_; }
+    T& operator[](size_t k) { return list_[k]; }
+
+private:
+    std::vector<T>& list_;
+    size_t begin_, end_;
+};
+
+}  // namespace
+
 void Scene::activate_tree(GameObject& root) {
     ObjectRef ref(&root);
     // Awake and enable component by component, like a designer expects: a component's
     // awake() can already see the ones before it enabled.
-    std::vector<Component*> comps;
-    comps.reserve(root.components_.size());
-    for (auto& c : root.components_) comps.push_back(c.get());
-    for (Component* c : comps) {
-        if (!ref.get() || !root.active_in_hierarchy()) return;
-        awake_component(*c);
-        if (c->enabled_ && root.active_in_hierarchy() && !root.destroying_) component_became_live(*c);
+    {
+        ScratchStretch<Component*> comps(scratch_components_, root.components_,
+                                         [](const std::unique_ptr<Component>& c) { return c.get(); });
+        for (size_t k = comps.begin(); k < comps.end(); ++k) {
+            Component* c = comps[k];
+            if (!ref.get() || !root.active_in_hierarchy()) return;
+            awake_component(*c);
+            if (c->enabled_ && root.active_in_hierarchy() && !root.destroying_) component_became_live(*c);
+        }
     }
-    std::vector<ObjectRef> kids(root.children_.begin(), root.children_.end());
-    for (ObjectRef& k : kids) {
-        GameObject* ch = k.get();
+    ScratchStretch<ObjectRef> kids(scratch_objects_, root.children_, [](GameObject* c) { return ObjectRef(c); });
+    for (size_t k = kids.begin(); k < kids.end(); ++k) {
+        GameObject* ch = kids[k].get();
         if (ch && ch->parent_ == &root && ch->active_in_hierarchy()) activate_tree(*ch);
     }
 }
@@ -294,9 +325,9 @@ void Scene::deactivate_tree(GameObject& root) {
         stop_sequences_of(*c);
         if (c->live_) component_left_live(*c);
     }
-    std::vector<ObjectRef> kids(root.children_.begin(), root.children_.end());
-    for (ObjectRef& k : kids) {
-        GameObject* ch = k.get();
+    ScratchStretch<ObjectRef> kids(scratch_objects_, root.children_, [](GameObject* c) { return ObjectRef(c); });
+    for (size_t k = kids.begin(); k < kids.end(); ++k) {
+        GameObject* ch = kids[k].get();
         if (ch && ch->active_self_) deactivate_tree(*ch);
     }
 }
@@ -310,12 +341,20 @@ void Scene::begin() {
 }
 
 void Scene::run_starts() {
-    // Starts can enable further components; run until no start is pending.
-    for (int round = 0; round < 16 && !pending_start_.empty(); ++round) {
-        std::vector<Id> batch;
-        batch.swap(pending_start_);
-        for (Id id : batch) {
-            Component* c = resolve_component(id);
+    // Starts can enable further components, which join the end of the list while it is read:
+    // run round by round until no start is pending. Read by index and cut once at the end, the
+    // list keeps its room from frame to frame. A start that calls this again finds it running.
+    if (starting_) return;
+    starting_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } running{starting_};
+    size_t done = 0;
+    for (int round = 0; round < 16 && done < pending_start_.size(); ++round) {
+        // (The scene ending in a start empties the list.)
+        for (const size_t end = pending_start_.size(); done < std::min(end, pending_start_.size()); ++done) {
+            Component* c = resolve_component(pending_start_[done]);
             if (!c) continue;
             c->start_queued_ = false;
             if (!c->live_ || c->started_) continue;
@@ -323,6 +362,8 @@ void Scene::run_starts() {
             guarded(c, "start", [&] { c->start(); });
         }
     }
+    pending_start_.erase(pending_start_.begin(),
+                         pending_start_.begin() + static_cast<std::ptrdiff_t>(std::min(done, pending_start_.size())));
 }
 
 void Scene::update() {
@@ -469,11 +510,16 @@ void Scene::flush_destroys() {
                              timed_destroy_.end());
     }
     // Destroying can queue further destroys (on_destroy handlers); loop until quiet.
-    for (int round = 0; round < 16 && !pending_destroy_.empty(); ++round) {
-        std::vector<ObjectRef> batch;
-        batch.swap(pending_destroy_);
-        for (ObjectRef& r : batch)
-            if (GameObject* o = r.get()) destroy_now(*o);
+    // Read by index and cut once at the end, like the starts above.
+    if (!destroying_now_) {
+        destroying_now_ = true;
+        size_t done = 0;
+        for (int round = 0; round < 16 && done < pending_destroy_.size(); ++round)
+            for (const size_t end = pending_destroy_.size(); done < std::min(end, pending_destroy_.size()); ++done)
+                if (GameObject* o = pending_destroy_[done].get()) destroy_now(*o);
+        pending_destroy_.erase(pending_destroy_.begin(),
+                               pending_destroy_.begin() + static_cast<std::ptrdiff_t>(std::min(done, pending_destroy_.size())));
+        destroying_now_ = false;
     }
     if (destroyed_slots_ > 64 && destroyed_slots_ * 2 > objects_.size()) {
         size_t w = 0;
@@ -490,9 +536,11 @@ void Scene::flush_destroys() {
 void Scene::destroy_now(GameObject& o) {
     if (running_ && o.active_in_hierarchy()) deactivate_tree(o);
     // Children first, so that a parent's on_destroy still sees a consistent tree above it.
-    std::vector<ObjectRef> kids(o.children_.begin(), o.children_.end());
-    for (ObjectRef& k : kids)
-        if (GameObject* ch = k.get()) destroy_now(*ch);
+    {
+        ScratchStretch<ObjectRef> kids(scratch_objects_, o.children_, [](GameObject* c) { return ObjectRef(c); });
+        for (size_t k = kids.begin(); k < kids.end(); ++k)
+            if (GameObject* ch = kids[k].get()) destroy_now(*ch);
+    }
     for (auto& c : o.components_) {
         stop_sequences_of(*c);
         if (c->awoken_) guarded(c.get(), "on_destroy", [&] { c->on_destroy(); });

@@ -144,6 +144,11 @@ private:
     bool live_dirty_ = false;
     std::vector<Id> pending_start_;
     std::vector<ObjectRef> pending_destroy_;
+    bool starting_ = false;        // run_starts() is reading pending_start_
+    bool destroying_now_ = false;  // flush_destroys() is reading pending_destroy_
+    // The tree walks' scratch lists, whose room is kept from frame to frame (Scene.cpp).
+    std::vector<Component*> scratch_components_;
+    std::vector<ObjectRef> scratch_objects_;
     struct Timed {
         ObjectRef obj;
         double at;

@@ -500,7 +500,8 @@ bool NavMesh::find_path(const Vec3& from, const Vec3& to, std::vector<Vec3>& cor
     int n = 0;
     if (dtStatusFailed(query_->findStraightPath(sa, end, polys, count, pts, nullptr, nullptr, &n, k_max_corners)) || n == 0)
         return false;
-    corners.reserve(static_cast<size_t>(n));
+    // Room for a usual path at once, so that a character's next paths reuse it.
+    corners.reserve(std::max<size_t>(static_cast<size_t>(n), 32));
     for (int i = 0; i < n; ++i) corners.push_back({pts[i * 3], pts[i * 3 + 1], pts[i * 3 + 2]});
     if (partial) *partial = short_of;
     return true;

@@ -120,6 +120,7 @@ void Reinforcements::awake() {
         throw ContentError("Reinforcements must sit outside its group (a group switched off stops it)");
     if (!arrived) group->set_active(false);
     if (watch.empty() && game_object().parent()) watch.push_back(game_object().parent());
+    down_.reserve(static_cast<size_t>(std::max(after_kills, 0)));  // counting the dead allocates nothing
 }
 
 int32_t Reinforcements::count_down() {

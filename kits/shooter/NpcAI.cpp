@@ -162,6 +162,7 @@ void NpcAI::on_disable() {
 
 void NpcAI::start() {
     post_ = transform().position();
+    path_.reserve(32);  // room for a usual path now, not when the first one is searched mid-fight
     if (state == NpcState::march) return;  // sent on its way as it came on
     state = faction == Faction::ally && follow_player ? NpcState::follow
             : waypoints.empty()                       ? NpcState::idle

@@ -40,7 +40,13 @@ struct SoundState {
     float music_share = 1, effects_share = 1;
     bool muted = false;
     SoundOutput* out = nullptr;
-    std::vector<std::string> played;
+    // Room for a long headless run's names (a fight plays a few sounds a second), so that
+    // recording them allocates nothing until then.
+    std::vector<std::string> played = [] {
+        std::vector<std::string> v;
+        v.reserve(32768);
+        return v;
+    }();
     bool recording = true;
     std::string music;
     std::string ambience;

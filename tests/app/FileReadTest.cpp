@@ -51,7 +51,7 @@ protected:
 
 std::string log_text() {
     std::string all;
-    for (auto& l : Log::lines()) all += l.text + "\n";
+    for (auto& l : Log::lines()) all.append(l.text).append("\n");
     return all;
 }
 

@@ -70,5 +70,34 @@ TEST_F(LogFile, AFileThatCannotBeOpenedChangesNothing) {
     EXPECT_EQ(read(dir.path().string() + "/a.log"), "still here\n");
 }
 
+// The sink keeps each line's characters in blocks of its own: a line must read the same after
+// thousands more have filled further blocks, a line longer than a block must be whole, and the
+// lines after a clear() (which reuses the blocks) must not overwrite or be confused with
+// earlier ones.
+TEST(LogSink, LinesReadTheSameAcrossBlocksAndAfterAClear) {
+    Log::set_echo(false);
+    Log::clear();
+    auto line = [](int k) { return "line " + std::to_string(k) + " " + std::string(static_cast<size_t>(k % 200), 'x'); };
+    const std::string longest(300 * 1024, 'L');
+    for (int k = 0; k < 20000; ++k) {
+        log_info(line(k));
+        if (k == 7000) log_warn(longest);
+    }
+    log_info("");
+    ASSERT_EQ(Log::lines().size(), 20002u);
+    for (int k : {0, 1, 6999, 7000, 12345, 19999}) EXPECT_EQ(Log::lines()[static_cast<size_t>(k + (k > 7000))].text, line(k));
+    EXPECT_EQ(Log::lines()[7001].level, LogLevel::warning);
+    EXPECT_EQ(Log::lines()[7001].text, longest);
+    EXPECT_EQ(Log::lines().back().text, "");
+
+    Log::clear();
+    EXPECT_TRUE(Log::lines().empty());
+    for (int k = 0; k < 5000; ++k) log_info("again " + std::to_string(k));
+    ASSERT_EQ(Log::lines().size(), 5000u);
+    EXPECT_EQ(Log::lines()[0].text, "again 0");
+    EXPECT_EQ(Log::lines()[4999].text, "again 4999");
+    Log::clear();
+}
+
 }  // namespace
 }  // namespace rb

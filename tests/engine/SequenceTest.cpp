@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "Fixture.h"
 
 namespace rb::test {
@@ -73,6 +76,41 @@ TEST_F(Sequences, EveryStartRunsItsOwnCopy) {
     EXPECT_EQ(std::count(seq->steps.begin(), seq->steps.end(), "one"), 1);
     frames(30);
     EXPECT_EQ(std::count(seq->steps.begin(), seq->steps.end(), "one"), 2);
+}
+
+// Sequences whose frames hold N bytes of their own, each filled with its own mark and checked
+// after every wait: frames that end and frames started later (which take the ended ones' room)
+// must never share memory, whatever their size, including one too large to be pooled.
+template <size_t N>
+Sequence Marked(int mark, double wait, int& intact) {
+    std::array<unsigned char, N> own;
+    own.fill(static_cast<unsigned char>(mark));
+    for (int k = 0; k < 3; ++k) {
+        co_await wait_seconds(wait);
+        if (std::any_of(own.begin(), own.end(), [&](unsigned char b) { return b != static_cast<unsigned char>(mark); }))
+            co_return;
+    }
+    ++intact;
+}
+
+TEST_F(Sequences, FramesOfEverySizeKeepTheirOwnStateWhileOthersEndAndStart) {
+    int intact = 0, started = 0;
+    for (int round = 0; round < 4; ++round) {
+        for (int k = 0; k < 12; ++k, ++started) {
+            const int mark = started % 251 + 1;
+            const double wait = 0.05 * (1 + k % 5);
+            switch (k % 4) {
+                case 0: seq->start_sequence(Marked<8>(mark, wait, intact)); break;
+                case 1: seq->start_sequence(Marked<200>(mark, wait, intact)); break;
+                case 2: seq->start_sequence(Marked<1500>(mark, wait, intact)); break;
+                default: seq->start_sequence(Marked<9000>(mark, wait, intact)); break;
+            }
+        }
+        frames(7);  // some end, the next round's take their room while the rest still run
+    }
+    frames(120);
+    EXPECT_EQ(intact, started);
+    EXPECT_EQ(Engine::get().scene()->running_sequences(), 0u);
 }
 
 TEST_F(Sequences, EndWithDeactivationDestructionAndSceneEnd) {

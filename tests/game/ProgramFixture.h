@@ -98,7 +98,7 @@ protected:
     static std::vector<std::string> errors() {
         std::vector<std::string> out;
         for (const auto& l : rb::Log::lines())
-            if (l.level == rb::LogLevel::error) out.push_back(l.text);
+            if (l.level == rb::LogLevel::error) out.emplace_back(l.text);
         return out;
     }
     static bool any_error() { return !errors().empty(); }

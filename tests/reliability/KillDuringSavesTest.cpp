@@ -100,7 +100,7 @@ void trials(int worker, int count, unsigned seed, const fs::path& scratch, Tally
             if (store->path().empty() || !Log::lines().empty() || !corrupt_files(dir).empty()) {
                 readable = false;
                 tally.fail(where + "did not open cleanly: " +
-                           (Log::lines().empty() ? std::string("a moved-aside file is there") : Log::lines().front().text));
+                           (Log::lines().empty() ? std::string("a moved-aside file is there") : std::string(Log::lines().front().text)));
             }
             coins = store->get_int("coins");
         }

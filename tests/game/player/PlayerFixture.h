@@ -59,7 +59,7 @@ protected:
     }
     static std::vector<std::string> lines() {
         std::vector<std::string> out;
-        for (auto& l : rb::Log::lines()) out.push_back(l.text);
+        for (auto& l : rb::Log::lines()) out.emplace_back(l.text);
         return out;
     }
 };

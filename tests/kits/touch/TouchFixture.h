@@ -52,7 +52,7 @@ protected:
     }
     static std::string all_log() {
         std::string s;
-        for (auto& l : Log::lines()) s += l.text + "\n";
+        for (auto& l : Log::lines()) s.append(l.text).append("\n");
         return s;
     }
     static std::string source_dir() {

@@ -138,7 +138,7 @@ public:
     bool failing() {
         const auto& lines = Log::lines();
         for (; seen_ < lines.size(); ++seen_) {
-            const std::string& t = lines[seen_].text;
+            const std::string_view t = lines[seen_].text;
             if (!t.starts_with("prefs: saving ")) continue;
             if (t.ends_with("; will retry")) failing_ = true;
             if (t.ends_with(" works again")) failing_ = false;
@@ -316,7 +316,7 @@ int soak(Program& p, const Args& a) {
     int errors = 0;
     for (const LogLine& l : Log::lines())
         if (l.level == LogLevel::error) {
-            if (++errors <= 5) std::fprintf(stderr, "driver: the game logged: %s\n", l.text.c_str());
+            if (++errors <= 5) std::fprintf(stderr, "driver: the game logged: %.*s\n", static_cast<int>(l.text.size()), l.text.data());
         }
     if (errors > 0) status = 1;
     std::snprintf(buf, sizeof buf,
