@@ -10,4 +10,6 @@ int run_desktop(Program&, const Options&) {
     return 2;
 }
 
+void warm_up_desktop() {}
+
 }  // namespace rb

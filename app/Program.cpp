@@ -338,9 +338,13 @@ bool Program::init() {
     return true;
 }
 
+void Program::build_first_scene() {
+    if (!first_) first_ = Engine::get().build_scene(settings_.scenes.front());
+}
+
 bool Program::start() {
     const std::string& first = settings_.scenes.front();  // the build settings list one at least
-    auto scene = Engine::get().build_scene(first);
+    auto scene = first_ ? std::move(first_) : Engine::get().build_scene(first);
     if (!scene) {
         log_error("cannot start: the first scene \"" + first + "\" did not load (" + content_.scene_file(first).string() + ")");
         return false;

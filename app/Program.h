@@ -59,9 +59,11 @@ public:
     PrefsStore& prefs() { return *prefs_; }
     const std::filesystem::path& data_dir() const { return data_dir_; }
 
-    // Starts the build's first scene as the program does at launch.
     // Enters the build's first scene; false (the reason logged) when it cannot be loaded.
     bool start();
+    // Builds the first scene ahead of start(), which then only enters it: the desktop does it
+    // while the graphics driver loads (building runs none of the scene's code).
+    void build_first_scene();
     bool load_now(const std::string& scene);
     void shutdown();  // clean quit: flush the store
 
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<PrefsStore> prefs_;
     std::filesystem::path data_dir_;
     std::filesystem::path temp_dir_;  // removed at exit
+    std::unique_ptr<Scene> first_;      // built ahead by build_first_scene()
 };
 
 void register_all_components();
@@ -96,5 +99,8 @@ RecordingGui& headless_gui();  // the GUI that headless runs draw on_gui() into
 int run_check_content(const Options& o);
 // Defined by the desktop program; the headless-only build returns an error.
 int run_desktop(Program& p, const Options& o);
+// Called first thing by a run that will open a window: starts what opening it waits for
+// (the desktop program: loading the graphics driver). Nothing in the headless-only build.
+void warm_up_desktop();
 
 }  // namespace rb

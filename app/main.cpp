@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
     }
     if (o.check_content) return rb::run_check_content(o);
     if (!o.map_level.empty()) return rb::run_map(o, o.map_level, o.map_file);
+    // The window's graphics driver loads while the program reads its content.
+    if (!o.headless) rb::warm_up_desktop();
     if (!o.headless) rb::start_log(o);
 
     rb::Engine::install_quit_signals();

@@ -120,37 +120,75 @@ bool AudioOut::open() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    prepare(have.freq, have.channels);
+    // The first menu frame needs no sound: the catalogue is made while the program starts.
+    prepare_later(have.freq, have.channels);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
-void AudioOut::prepare(int rate, int channels) {
+void AudioOut::reset_mix(int rate, int channels) {
+    wait_ready();  // a worker still making the last catalogue is done first
+    ready_.store(false, std::memory_order_release);
     lock();
     rate_ = std::max(rate, 8000);
     channels_ = std::max(channels, 1);
     voices_ = {};
     music_ = nullptr;
     ambience_ = nullptr;
+    unlock();
     clips_.clear();
-    // The recipes are independent: synthesised side by side, the catalogue is ready in a
-    // fraction of the start-up time it takes one after another (the whole of it is ~0.3 s of
-    // one core).
-    std::vector<std::pair<std::string, const SoundRecipe*>> work;
+    std::lock_guard<std::mutex> beds(beds_);
+    pending_music_.clear();
+    pending_ambience_.clear();
+}
+
+std::vector<std::pair<std::string, SoundRecipe>> AudioOut::recipes() {
+    std::vector<std::pair<std::string, SoundRecipe>> work;
     for (const std::string& name : Sound::names())
-        if (const SoundRecipe* r = Sound::recipe(name)) work.emplace_back(name, r);
+        if (const SoundRecipe* r = Sound::recipe(name)) work.emplace_back(name, *r);
+    return work;
+}
+
+std::unordered_map<std::string, std::vector<float>> AudioOut::synthesise_catalogue(
+    const std::vector<std::pair<std::string, SoundRecipe>>& work, int rate) {
+    // The recipes are independent: synthesised side by side, the catalogue is ready in a
+    // fraction of the time it takes one after another (the whole of it is ~0.3 s of one core).
     std::vector<std::vector<float>> done(work.size());
     std::atomic<size_t> next{0};
     const auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < work.size();) done[i] = synthesise(*work[i].second, rate_);
+        for (size_t i; (i = next.fetch_add(1)) < work.size();) done[i] = synthesise(work[i].second, rate);
     };
     const unsigned helpers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 8) - 1;
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(worker);
     worker();
     for (std::thread& t : threads) t.join();
-    for (size_t i = 0; i < work.size(); ++i) clips_[work[i].first] = std::move(done[i]);
-    unlock();
+    std::unordered_map<std::string, std::vector<float>> clips;
+    for (size_t i = 0; i < work.size(); ++i) clips[work[i].first] = std::move(done[i]);
+    return clips;
+}
+
+void AudioOut::prepare(int rate, int channels) {
+    reset_mix(rate, channels);
+    clips_ = synthesise_catalogue(recipes(), rate_);
+    ready_.store(true, std::memory_order_release);
+}
+
+void AudioOut::prepare_later(int rate, int channels) {
+    reset_mix(rate, channels);
+    // Copies of the recipes, taken here: the worker reads nothing the program may change.
+    worker_ = std::thread([this, work = recipes(), rate = rate_] {
+        auto clips = synthesise_catalogue(work, rate);
+        std::lock_guard<std::mutex> beds(beds_);
+        clips_ = std::move(clips);
+        ready_.store(true, std::memory_order_release);
+        if (!pending_music_.empty()) set_music(std::exchange(pending_music_, {}));
+        if (!pending_ambience_.empty()) set_ambience(std::exchange(pending_ambience_, {}));
+    });
+}
+
+void AudioOut::wait_ready() {
+    if (worker_.joinable()) worker_.join();
 }
 
 void AudioOut::lock() const {
@@ -162,6 +200,7 @@ void AudioOut::unlock() const {
 }
 
 void AudioOut::close() {
+    wait_ready();
     if (!device_) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
@@ -200,6 +239,7 @@ void AudioOut::set_listener(const Vec3& position, const Vec3& forward) {
 }
 
 void AudioOut::start_voice(uint32_t handle, const std::string& name, float volume, Pan pan) {
+    if (!ready()) return;  // the catalogue is still being made: this one is not heard
     auto it = clips_.find(name);
     if (it == clips_.end() || it->second.empty()) return;
     if (pan.left + pan.right < 1e-4f) return;  // too far away to hear
@@ -223,6 +263,15 @@ void AudioOut::cue(const std::string& name, Pan pan) {
 }
 
 void AudioOut::play_ambience(const std::string& name) {
+    std::lock_guard<std::mutex> beds(beds_);
+    if (!ready()) {
+        pending_ambience_ = name;
+        return;
+    }
+    set_ambience(name);
+}
+
+void AudioOut::set_ambience(const std::string& name) {
     auto it = clips_.find(name);
     lock();
     ambience_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
@@ -232,6 +281,8 @@ void AudioOut::play_ambience(const std::string& name) {
 }
 
 void AudioOut::stop_ambience() {
+    std::lock_guard<std::mutex> beds(beds_);
+    pending_ambience_.clear();
     lock();
     ambience_ = nullptr;
     unlock();
@@ -270,6 +321,15 @@ void AudioOut::set_clip_volume(uint32_t handle, float volume) {
 }
 
 void AudioOut::play_music(const std::string& name) {
+    std::lock_guard<std::mutex> beds(beds_);
+    if (!ready()) {
+        pending_music_ = name;
+        return;
+    }
+    set_music(name);
+}
+
+void AudioOut::set_music(const std::string& name) {
     auto it = clips_.find(name);
     lock();
     music_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
@@ -279,6 +339,8 @@ void AudioOut::play_music(const std::string& name) {
 }
 
 void AudioOut::stop_music() {
+    std::lock_guard<std::mutex> beds(beds_);
+    pending_music_.clear();
     lock();
     music_ = nullptr;
     unlock();

@@ -1,5 +1,7 @@
 // Sound output: every recipe of the catalogue (content/sounds.yaml) is synthesised once at
-// start, then an SDL audio callback mixes the playing clips, the looping music and the
+// start (for the device on worker threads, while the program starts and draws its first
+// frame: music and ambience asked for before that begin once their clips are there, clips
+// asked for before that are not heard), then an SDL audio callback mixes the playing clips, the looping music and the
 // looping ambience under the facility's gain (master volume, or 0 while muted). Clips heard
 // from a place are fainter with distance (full within 3 m, gone at 150 m) and panned to the
 // listener's side at the moment they start. A fixed set of voices: nothing allocates while
@@ -9,9 +11,13 @@
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -31,6 +37,11 @@ public:
     void close();
     // Synthesises the catalogue for this output format; open() does it for the device's.
     void prepare(int rate, int channels);
+    // The same, returning at once: the catalogue is synthesised on worker threads.
+    void prepare_later(int rate, int channels);
+    // Waits until the catalogue is there (prepare_later); true at once after prepare().
+    void wait_ready();
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
     // Mixes the next `frames` frames (interleaved channels) into `out`: the device callback.
     void render(float* out, int frames);
 
@@ -74,7 +85,20 @@ private:
         Pan pan;
     };
     void start_voice(uint32_t handle, const std::string& name, float volume, Pan pan);
+    void reset_mix(int rate, int channels);
+    static std::vector<std::pair<std::string, SoundRecipe>> recipes();  // the catalogue's, copied
+    static std::unordered_map<std::string, std::vector<float>> synthesise_catalogue(
+        const std::vector<std::pair<std::string, SoundRecipe>>& work, int rate);
+    void set_music(const std::string& name);     // under beds_, the catalogue ready
+    void set_ambience(const std::string& name);  // likewise
     SDL_AudioDeviceID device_ = 0;
+    // The catalogue: written by the worker before ready_ is set, only read after it.
+    std::atomic<bool> ready_{false};
+    std::thread worker_;
+    // Music and ambience asked for before the catalogue is ready, started by the worker as it
+    // finishes: both sides decide under this lock.
+    std::mutex beds_;
+    std::string pending_music_, pending_ambience_;
     int rate_ = 48000;
     int channels_ = 2;
     std::unordered_map<std::string, std::vector<float>> clips_;

@@ -36,12 +36,14 @@
 #include <stb_image_write.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Program.h"
 #include "app/RunJournal.h"
 #include "app/Scenario.h"
 #include "app/desktop/Audio.h"
+#include "app/desktop/DriverWarmup.h"
 #include "app/desktop/LevelPictures.h"
 #include "app/desktop/Controls.h"
 #include "app/desktop/FrameStats.h"
@@ -115,6 +117,8 @@ public:
 
 private:
     bool open_window();
+    void start_fonts();
+    void fonts_ready();
     void teardown();
     void handle(const SDL_Event& e);
     bool pointer_to_ads(const SDL_Event& e);
@@ -143,6 +147,7 @@ private:
     SDL_GLContext gl_ = nullptr;
     bool imgui_sdl_ = false, imgui_gl_ = false, sdl_ = false;
     Fonts fonts_;
+    std::thread atlas_;  // baking the typeface's atlas (start_fonts)
     ImGuiGui gui_;
     UiLayer ui_;
     std::unique_ptr<LevelPictures> level_pictures_;  // made with the window's context
@@ -188,6 +193,27 @@ private:
     FrameSample sample_;  // the frame being made
 };
 
+// ImGui's context and the UI typeface: the typeface's atlas (its glyphs rasterised at every
+// size, the longest part of the UI's start) is baked on a thread of its own while the window
+// opens and the menu is built; the scene starts only once it is done (its text is measured).
+void Desktop::start_fonts() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing written beside the player's files
+    io.LogFilename = nullptr;
+    fonts_.load();
+    atlas_ = std::thread([atlas = io.Fonts] {
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        atlas->GetTexDataAsRGBA32(&pixels, &w, &h);  // the form the GL back end uploads
+    });
+}
+
+void Desktop::fonts_ready() {
+    if (atlas_.joinable()) atlas_.join();
+}
+
 bool Desktop::open_window() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -221,6 +247,7 @@ bool Desktop::open_window() {
         return false;
     }
     gl_ = SDL_GL_CreateContext(window_);
+    desktop::finish_driver_warmup();  // the driver is this window's now
     int major = 0, minor = 0;
     if (gl_) {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -237,12 +264,6 @@ bool Desktop::open_window() {
     if (!opt_.screenshot.empty() || !opt_.script.empty()) SDL_GL_SetSwapInterval(0);
     else if (SDL_GL_SetSwapInterval(1) != 0) log_info("vsync is not available; frames are not capped");
 
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // nothing written beside the player's files
-    io.LogFilename = nullptr;
-    fonts_.load();
     ImGui::StyleColorsDark();
     ImGui::GetStyle().FrameRounding = 4;
     imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
@@ -274,6 +295,8 @@ void Desktop::finish_trace() {
 }
 
 void Desktop::teardown() {
+    desktop::finish_driver_warmup();  // a window that never opened
+    fonts_ready();
     if (test_pad_) attach_test_pad(false);
     if (audio_on_) {
         Sound::set_output(nullptr);
@@ -599,6 +622,10 @@ int Desktop::run() {
         say("RIDGEBACK_CLICK_AT needs X,Y@FRAME[;X,Y@FRAME...]");
         return 2;
     }
+    // The menu is built while the graphics driver loads and the typeface is baked (a
+    // recording's run builds it after restoring the store the recording began with).
+    start_fonts();
+    if (opt_.script.empty() && opt_.replay.empty()) program_.build_first_scene();
     if (!open_window()) return 1;
     level_pictures_ = std::make_unique<LevelPictures>(program_.content());
     ui_.set_level_pictures(level_pictures_.get());
@@ -622,6 +649,7 @@ int Desktop::run() {
 
     Engine& eng = Engine::get();
     eng.set_gui(&gui_);
+    fonts_ready();
     if (!opt_.script.empty()) return run_script();
     // A player's run can be recorded (for a bug report), and any recording watched here.
     journal_ = std::make_unique<RunJournal>(program_, opt_);
@@ -960,6 +988,8 @@ void Desktop::step_and_draw(double dt) {
 }
 
 }  // namespace
+
+void warm_up_desktop() { desktop::start_driver_warmup(); }
 
 int run_desktop(Program& p, const Options& o) {
     Desktop d(p, o);

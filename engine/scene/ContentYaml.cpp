@@ -160,7 +160,11 @@ std::optional<YAML::Node> parse_text(const std::string& text, const std::string&
         return std::nullopt;
     }
     try {
-        {
+        // Without an alias each value takes at least one character of the text, so a short
+        // text without any cannot go over the budget: the counting pass (a second full scan,
+        // half of the time a content file takes to read) is only for the others.
+        const bool may_exceed = text.find('*') != std::string::npos || text.size() >= bounds.max_nodes / 2;
+        if (may_exceed) {
             TextBuf buf(text);
             std::istream in(&buf);
             YAML::Parser counting(in);

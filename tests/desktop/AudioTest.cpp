@@ -126,6 +126,27 @@ TEST_F(DesktopMixer, MusicLoopsUntilStoppedAndTheGainFadesEverything) {
     EXPECT_EQ(peak(render(k_rate / 10)), 0.0f);
 }
 
+// Made on worker threads (the device's start): music and ambience asked for before the
+// catalogue is there start once it is, from their first sample; a stop before then wins over
+// the earlier ask (whichever comes first, the worker or the asks, the mix is the same).
+TEST_F(DesktopMixer, AskedBeforeTheCatalogueIsMadeTheBedsStartOnceItIs) {
+    AudioOut later;
+    later.prepare_later(k_rate, 2);
+    later.play_music("Battle");
+    later.play_ambience("Battle");
+    later.stop_ambience();
+    later.wait_ready();
+    ASSERT_TRUE(later.ready());
+    std::vector<float> stereo(2000 * 2);
+    later.render(stereo.data(), 2000);
+    for (size_t i = 0; i < 2000; i += 37) ASSERT_FLOAT_EQ(stereo[i * 2], battle[i]) << "the music alone, from its start, at " << i;
+    // Once made, a clip plays at once.
+    later.stop_music();
+    later.play_clip(4, "Button", 1);
+    later.render(stereo.data(), 2000);
+    for (size_t i = 0; i < 2000; i += 37) ASSERT_FLOAT_EQ(stereo[i * 2], button[i]) << i;
+}
+
 TEST_F(DesktopMixer, PlacedClipsFadeWithDistanceAndPanToTheirSide) {
     out.set_listener({0, 1.7f, 0}, {0, 0, 1});  // facing +Z, so +X is to the right
     struct Case {
