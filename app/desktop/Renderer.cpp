@@ -47,23 +47,30 @@ uniform int u_dir_count;
 uniform vec3 u_dir[4];
 uniform vec3 u_dir_color[4];
 #if SHADOWS > 0
-uniform mat4 u_light_proj;    // world to the shadow map's [0, 1] cube
-out vec3 v_shadow;
 const int FIRST_DIR = 1;
 #else
 const int FIRST_DIR = 0;
 #endif
 out vec3 v_world;
-out vec3 v_normal;
-out vec3 v_front;  // light on the side the normal faces
-out vec3 v_back;   // and on the other (two-sided meshes)
 out vec3 v_tint;   // the face colour of a model (linear); white for the rest
 #if SKINNED
 // A jointed body drawn at once: each vertex moves with its bone (rigid: turn and place).
+// Its faces are flat and it is lit per pixel from each face's own normal, so corners that
+// share a place, colour and bone are one vertex and carry no normal or light: on a software
+// renderer the vertices and what each triangle carries are what a crowd of bodies costs.
 layout(location = 3) in vec2 a_bone;  // the bone, and how metal the face is
 uniform mat4 u_bones[MAX_BONES];
-out float v_metal;
-#elif MERGED
+out vec2 v_look;  // how metal, the base darkening
+#else
+#if SHADOWS > 0
+uniform mat4 u_light_proj;    // world to the shadow map's [0, 1] cube
+out vec3 v_shadow;
+#endif
+out vec3 v_normal;
+out vec3 v_front;  // light on the side the normal faces
+out vec3 v_back;   // and on the other (two-sided meshes)
+#endif
+#if MERGED
 // Static pieces merged into one mesh, already in the world: each vertex carries its piece's
 // colour, how much its shape's base darkens it, and how metal the piece is.
 layout(location = 3) in vec2 a_piece;  // darkening, metal
@@ -74,16 +81,18 @@ vec3 light_for(vec3 n, float ao) {
     for (int i = FIRST_DIR; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
     return l;
 }
-void main() {
 #if SKINNED
-    mat4 bone = u_bones[int(a_bone.x + 0.5)];
-    vec4 w = u_model * (bone * vec4(a_pos, 1.0));
-    vec3 n = normalize(u_normal * (mat3(bone) * a_normal));
-    v_metal = a_bone.y;
+void main() {
+    vec4 w = u_model * (u_bones[int(a_bone.x + 0.5)] * vec4(a_pos, 1.0));
+    v_look = vec2(a_bone.y, mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), u_local_ao));
+    v_world = w.xyz;
+    v_tint = a_color * a_color;
+    gl_Position = u_view_proj * w;
+}
 #else
+void main() {
     vec4 w = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal * a_normal);
-#endif
 #if MERGED
     float ao = a_piece.x;
     v_metal = a_piece.y;
@@ -100,28 +109,48 @@ void main() {
     v_tint = a_color * a_color;  // the palette is sRGB: to linear, as the output's square root undoes
     gl_Position = u_view_proj * w;
 }
+#endif
 )";
 
 const char* k_lit_fs = R"(
 in vec3 v_world;
+in vec3 v_tint;
+#if SKINNED
+in vec2 v_look;
+uniform vec3 u_ambient;
+uniform vec3 u_ground;
+uniform int u_dir_count;
+uniform vec3 u_dir[4];
+uniform vec3 u_dir_color[4];
+#if SHADOWS > 0
+uniform mat4 u_light_proj;
+const int FIRST_DIR = 1;
+#else
+const int FIRST_DIR = 0;
+#endif
+#else
 in vec3 v_normal;
 in vec3 v_front;
 in vec3 v_back;
-in vec3 v_tint;
+#endif
 uniform vec4 u_color;      // linear
 uniform bool u_two_sided;
 uniform vec3 u_eye;
 uniform vec3 u_fog;        // start, end, on
 uniform vec3 u_fog_color;  // linear
 uniform float u_metal;     // 0..1
-#if SKINNED || MERGED
-in float v_metal;          // per face on a skinned body, per piece on merged ones
+#if SKINNED
+#define METAL v_look.x     // per face
+#elif MERGED
+in float v_metal;          // per piece
 #define METAL v_metal
 #else
 #define METAL u_metal
 #endif
 #if SHADOWS > 0
+#if !SKINNED
 in vec3 v_shadow;
+#endif
 uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_sun_dir;    // toward the sun
 uniform vec3 u_sun_color;  // linear, times intensity
@@ -160,9 +189,18 @@ float tint(vec3 w, vec3 n) {
 }
 #endif
 void main() {
+#if SKINNED
+    // The face's own normal, from how the place changes across it, turned to the eye (a
+    // body is one-sided: only faces turned to the eye are drawn).
+    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    if (dot(n, u_eye - v_world) < 0.0) n = -n;
+    vec3 light = mix(u_ground, u_ambient, n.y * 0.5 + 0.5) * v_look.y;
+    for (int i = FIRST_DIR; i < u_dir_count; ++i) light += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
+#else
     bool back = u_two_sided && !gl_FrontFacing;
     vec3 light = back ? v_back : v_front;
     vec3 n = normalize(back ? -v_normal : v_normal);
+#endif
     vec3 base = u_color.rgb * v_tint;
 #if DETAIL > 0
     base *= tint(v_world, n);
@@ -172,7 +210,11 @@ void main() {
     float ndl = dot(n, u_sun_dir);
     if (ndl > 0.0) {
         float lit = 1.0;
+#if SKINNED
+        vec3 p = (u_light_proj * vec4(v_world, 1.0)).xyz;
+#else
         vec3 p = v_shadow;
+#endif
         if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
             // Steeper faces need a larger offset against their own shadow.
             float bias = u_texel * (1.5 + 3.0 * sqrt(1.0 - ndl * ndl) / max(ndl, 0.2));
@@ -389,6 +431,8 @@ bool Renderer::init() {
     if (!lit_program(0, Kind::rigid) || !sky_ || !text_) return false;
     // RIDGEBACK_MERGE_STATIC=0 draws every static piece on its own (to compare against).
     if (const char* m = std::getenv("RIDGEBACK_MERGE_STATIC"); m && std::string(m) == "0") merge_.set_enabled(false);
+    // RIDGEBACK_BODY_DETAIL=0 draws every skinned body at its full detail (to compare against).
+    if (const char* d = std::getenv("RIDGEBACK_BODY_DETAIL"); d && std::string(d) == "0") body_details_ = false;
     if (!depth_) shadow_failed_ = true;
     if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
     glGenVertexArrays(1, &empty_vao_);
@@ -793,7 +837,8 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
                                     : nullptr;
         int level = 0;
         if (skin)
-            for (int want = body_detail(dist, ty, fb_h); level < want && skin->coarser; ++level) skin = skin->coarser.get();
+            for (int want = body_details_ ? body_detail(dist, ty, fb_h) : 0; level < want && skin->coarser; ++level)
+                skin = skin->coarser.get();
         const GpuMesh* m = skin ? model_mesh(*skin) : mesh_for(o);
         if (!m) return;
         Quat r = t.rotation();

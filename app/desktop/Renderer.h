@@ -215,6 +215,7 @@ private:
     size_t draw_calls_ = 0;
     size_t triangles_drawn_ = 0;
     size_t detail_drawn_[k_model_details] = {};
+    bool body_details_ = true;  // off: every body at full detail
     size_t culled_ = 0;
     // Static scenery merged per ground cell (RendererStatic.h), and each batch's upload.
     StaticMerge merge_;

@@ -42,6 +42,9 @@ void model_vertices(const ModelMesh& m, std::vector<float>& v, std::vector<uint3
         const Color& col = m.colors[t];
         float bone = skinned && t < m.bones.size() ? static_cast<float>(m.bones[t]) : 0.0f;
         float metal = skinned ? metal_of(col) : 0.0f;
+        // A skinned body is lit from each face's own normal (worked out per pixel), so its faces
+        // share the corners where their colour and bone meet.
+        if (skinned) n = {};
         for (const Vec3* p : {&a, &b, &d}) {
             Key k{{p->x, p->y, p->z, n.x, n.y, n.z, col.r, col.g, col.b, bone, metal}};
             auto [it, fresh] = seen.emplace(k, static_cast<uint32_t>(v.size() / width));

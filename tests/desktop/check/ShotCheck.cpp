@@ -2,6 +2,7 @@
 //   ShotCheck IDLE.png CLICKED.png
 //   ShotCheck --like A.png B.png   (the same picture drawn at two 3D view sizes)
 //   ShotCheck --same A.png B.png   (the same picture drawn two ways: merged or piece by piece)
+//   ShotCheck --alike[=N] A.png B.png  (the same picture with bodies drawn at coarser detail)
 // IDLE: rendered (not blank), the RunButton's colour fills its rect (canvas centre, 260x64)
 // and stops at its edges, DoneText hidden. CLICKED (RunButton clicked, 2 s later): the
 // green DoneText shows in its rect. --like: both are 1280x720 and the mean colour of each of
@@ -9,7 +10,9 @@
 // A's RunButton keeps its sharp edges (the UI is drawn over the stretched view at full size).
 // --same: the same size, and no pixel differs by more than 3 in any channel except at most
 // 1 in 2,000 of them (edges the rasteriser may round the other way), none of those by more
-// than 64. Exit 0 when every check holds; each failure is printed.
+// than 64. --alike: the same size, at most 1 in N (50) pixels differ by more than 3, and the mean
+// colour of every 80x80 square is within 8 of B's (small parts and rounded edges may go, no
+// body may change its look). Exit 0 when every check holds; each failure is printed.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -104,9 +107,26 @@ int compare_cells(const Shot& a, const Shot& b) {
     return 0;
 }
 
-int compare_pixels(const Shot& a, const Shot& b) {
+// `alike`: 0 for --same, else the N of --alike.
+int compare_pixels(const Shot& a, const Shot& b, long alike) {
     check(a.w == b.w && a.h == b.h && a.w > 0, "the screenshots are not of one size");
     if (failures) return 1;
+    if (alike) {
+        const int side = 80;
+        int worst_square = 0;
+        for (int y0 = 0; y0 < a.h; y0 += side)
+            for (int x0 = 0; x0 < a.w; x0 += side) {
+                long sa[3] = {}, sb[3] = {}, n = 0;
+                for (int y = y0; y < std::min(a.h, y0 + side); ++y)
+                    for (int x = x0; x < std::min(a.w, x0 + side); ++x, ++n)
+                        for (int c = 0; c < 3; ++c) {
+                            sa[c] += a.at(x, y)[c];
+                            sb[c] += b.at(x, y)[c];
+                        }
+                for (int c = 0; c < 3; ++c) worst_square = std::max(worst_square, static_cast<int>(std::labs(sa[c] - sb[c]) / n));
+            }
+        check(worst_square <= 8, "an 80x80 square's mean colour differs by " + std::to_string(worst_square));
+    }
     long off = 0;
     int worst = 0;
     for (int y = 0; y < a.h; ++y)
@@ -116,24 +136,27 @@ int compare_pixels(const Shot& a, const Shot& b) {
             worst = std::max(worst, d);
             off += d > 3;
         }
-    const long allowed = static_cast<long>(a.w) * a.h / 2000;
+    const long allowed = static_cast<long>(a.w) * a.h / (alike ? alike : 2000);
     check(off <= allowed, std::to_string(off) + " pixels differ by more than 3 (at most " + std::to_string(allowed) + ")");
-    check(worst <= 64, "a pixel differs by " + std::to_string(worst));
+    if (!alike) check(worst <= 64, "a pixel differs by " + std::to_string(worst));
     if (failures) return 1;
-    std::printf("screenshots the same: %ld pixels differ by more than 3, the largest difference %d\n", off, worst);
+    std::printf("screenshots %s: %ld pixels differ by more than 3, the largest difference %d\n", alike ? "alike" : "the same",
+                off, worst);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && (std::string(argv[1]) == "--same" || std::string(argv[1]) == "--like")) {
+    const std::string mode = argc == 4 ? argv[1] : "";
+    const long alike = mode == "--alike" ? 50 : mode.rfind("--alike=", 0) == 0 ? std::atol(mode.c_str() + 8) : 0;
+    if (mode == "--same" || mode == "--like" || alike > 0) {
         Shot a, b;
         if (!a.load(argv[2]) || !b.load(argv[3])) {
             std::printf("FAIL: cannot read the screenshots\n");
             return 1;
         }
-        return std::string(argv[1]) == "--same" ? compare_pixels(a, b) : compare_cells(a, b);
+        return mode == "--like" ? compare_cells(a, b) : compare_pixels(a, b, alike);
     }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s IDLE.png CLICKED.png\n", argv[0]);
