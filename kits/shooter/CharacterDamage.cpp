@@ -117,10 +117,11 @@ Sequence CharacterDamage::settle_routine() {
     // on a smooth floor: the time limit ends that, so what is frozen is never far from rest.
     const double died = Time::time();
     const double until = died + settle_time;
+    // (fixed_update freezes them sooner, once they are still.)
     do {
         co_await wait_seconds(0.5);
-    } while ((settle_time <= 0 || Time::time() < until) && !remains_asleep());
-    freeze_remains();
+    } while (!settled && (settle_time <= 0 || Time::time() < until) && !remains_asleep());
+    if (!settled) freeze_remains();
     if (remains_time <= 0) co_return;
     const double left = died + remains_time - Time::time();
     if (left > 0) co_await wait_seconds(left);
@@ -142,6 +143,27 @@ bool CharacterDamage::remains_asleep() const {
         if (GameObject* b = r.get())
             if (auto* body = b->get_component<Rigidbody>(); body && !body->is_kinematic && !body->sleeping())
                 return false;
+    return true;
+}
+
+void CharacterDamage::fixed_update() {
+    // At rest once every body has stayed below physics' sleeping speeds for
+    // k_remains_rest_time: physics itself waits two seconds of that before it lets a body
+    // sleep, and would solve the pile's contacts and joints all the while. Counted in
+    // physics steps, so that remains freeze at the same step of their fall however the
+    // frames fall between the steps.
+    if (!ragdoll || settled) return;
+    still_steps_ = remains_still() ? still_steps_ + 1 : 0;
+    if (static_cast<double>(still_steps_) * Time::fixed_delta_time() >= k_remains_rest_time) freeze_remains();
+}
+
+bool CharacterDamage::remains_still() const {
+    for (const ObjectRef& r : ragdoll_bodies)
+        if (GameObject* b = r.get())
+            if (auto* body = b->get_component<Rigidbody>(); body && !body->is_kinematic)
+                if (body->velocity().length_sq() > k_rest_speed * k_rest_speed ||
+                    body->angular_velocity().length_sq() > k_rest_spin * k_rest_spin)
+                    return false;
     return true;
 }
 

@@ -7,7 +7,8 @@
 //   ragdoll - with at least two ragdoll bodies (objects with a collider and a Rigidbody,
 //             kinematic while alive), the bodies are let go to fall under physics with the
 //             hit's force, and the remains stay in the level. Once they lie still (every
-//             body asleep) or `settle_time` seconds after the death at the most, they are
+//             body below sleeping speed for k_remains_rest_time, or asleep) or
+//             `settle_time` seconds after the death at the most, they are
 //             frozen where they lie and leave the physics (kinematic, colliders removed):
 //             remains are scenery that nothing aims at or walks into, and a level's dead
 //             then cost nothing to simulate however many of them pile up. Bodies that fall
@@ -58,6 +59,8 @@ public:
     // How long the remains take to sink out of sight, and how deep they go.
     static constexpr float k_remains_sink_time = 2.5f;
     static constexpr float k_remains_sink_depth = 1.2f;
+    // How long the remains' bodies stay below sleeping speed before they count as at rest.
+    static constexpr float k_remains_rest_time = 0.5f;
 
     // Run-time state.
     bool dead = false;
@@ -66,6 +69,7 @@ public:
     bool sinking = false;
 
     void start() override;
+    void fixed_update() override;
 
     // The damage operation. A character whose hit points were already at zero or below
     // ignores the hit (returns false). When this hit brings them to zero or below, the
@@ -90,6 +94,10 @@ protected:
     // Ragdoll remains: waits for them to come to rest, then freezes them.
     Sequence settle_routine();
     bool remains_asleep() const;
+    bool remains_still() const;  // every body below the speeds below
+    static constexpr float k_rest_speed = 0.1f;  // m/s, physics' own sleeping speeds
+    static constexpr float k_rest_spin = 0.1f;   // rad/s
+    int still_steps_ = 0;  // physics steps the remains have been below those speeds
     void freeze_remains();
 
 private:

@@ -117,7 +117,9 @@ TEST_F(Damage, RagdollRemainsAreFrozenOnceAtRestOrAfterTheirSettleTime) {
         const char* settle_time;
         float frozen_by;  // seconds after the death
     } cases[] = {
-        {"at rest before the limit", "30", 8},
+        // Half a second below sleeping speed: sooner than the two seconds physics waits
+        // before it lets a body sleep (3.5 s after the death here).
+        {"at rest before the limit", "30", 2.5f},
         {"still moving at the limit", "0.5", 1.1f},
     };
     for (const Case& c : cases) {
