@@ -945,7 +945,9 @@ void Desktop::step_and_draw(double dt) {
     const bool flat = ui_.backdrop(backdrop);
     const double view_start = now_seconds(), view_cpu = trace_ ? thread_cpu_ms() : 0;
     sample_.step_ms = static_cast<float>((view_start - step_start) * 1000.0);
-    renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen(), flat ? &backdrop : nullptr);
+    const Hud::Tint tint = Hud::tint_of(scene, static_cast<float>(Time::unscaled_time()));
+    const bool tinted = renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen(), flat ? &backdrop : nullptr,
+                                       ui_.covers_screen() || !tint.any() ? nullptr : &tint);
     const double ui_start = now_seconds();
     sample_.view_ms = static_cast<float>((ui_start - view_start) * 1000.0);
     if (trace_) {
@@ -971,7 +973,7 @@ void Desktop::step_and_draw(double dt) {
     }
     if (!ui_.covers_screen())
         hud_.draw(ImGui::GetBackgroundDrawList(), scene, static_cast<float>(win_w_), static_cast<float>(win_h_),
-                  fonts_.gui());
+                  fonts_.gui(), tinted);
     ui_.draw(ImGui::GetBackgroundDrawList());
     if (!ads_.shown() && !TouchInput::controls_shown()) ui_.draw_focus(ImGui::GetBackgroundDrawList());
     touch_.draw(ImGui::GetForegroundDrawList(), ui_.fit(), fonts_.for_pixels(18 * ui_.fit().scale));

@@ -42,7 +42,26 @@ Hud::View Hud::view_of(const FpsPlayer* p, float fov_deg, float height) {
     return v;
 }
 
-void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font) {
+Hud::Tint Hud::tint_of(const Scene* scene, float now) {
+    Tint t;
+    if (!scene) return t;
+    const FeedbackState& fb = Feedback::state();
+    // The white-out of a near explosion, over everything of the view.
+    if (float f = fb.flash_strength * Feedback::fade(fb.flash_born, 0.4f, now); f > 0.01f) t.flash[3] = f * f;
+    GameObject* po = scene->find_with_tag("Player");
+    View v = view_of(po ? po->get_component<FpsPlayer>() : nullptr, 60, 720);
+    if (!v.playing) return t;
+    // Low health: red edges, pulsing faster as it falls; a hit flashes them briefly.
+    float frac = v.health / v.max_health;
+    float hurt = 0;
+    for (const DamageMark& m : fb.marks) hurt = std::max(hurt, m.strength * Feedback::fade(m.born, 0.5f, now));
+    float low = frac < 0.35f ? (0.35f - frac) / 0.35f : 0.0f;
+    float vignette = std::max(low * (0.55f + 0.2f * std::sin(now * (4 + 6 * low))), hurt * 0.5f);
+    if (vignette > 0.01f) t.edge[3] = std::min(vignette, 1.0f);
+    return t;
+}
+
+void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font, bool tinted) {
     tinted_ = 0;
     if (!scene || width <= 0 || height <= 0) return;
     GameObject* po = scene->find_with_tag("Player");
@@ -54,28 +73,24 @@ void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, Im
     const ImVec2 c{width * 0.5f, height * 0.5f};
     const float ui = std::max(0.6f, height / 720.0f);
 
-    // The white-out of a near explosion, over everything of the view.
-    if (float f = fb.flash_strength * Feedback::fade(fb.flash_born, 0.4f, now); f > 0.01f) {
-        dl->AddRectFilled({0, 0}, {width, height}, rgba(1, 0.97f, 0.9f, f * f));
-        tinted_ += 1;
+    if (!tinted) {
+        const Tint t = tint_of(scene, now);
+        if (t.flash[3] > 0) {
+            dl->AddRectFilled({0, 0}, {width, height}, rgba(t.flash[0], t.flash[1], t.flash[2], t.flash[3]));
+            tinted_ += 1;
+        }
+        if (t.edge[3] > 0) {
+            ImU32 edge = rgba(t.edge[0], t.edge[1], t.edge[2], t.edge[3]), clear = rgba(t.edge[0], t.edge[1], t.edge[2], 0);
+            float bw = width * t.edge_band[0], bh = height * t.edge_band[1];
+            dl->AddRectFilledMultiColor({0, 0}, {bw, height}, edge, clear, clear, edge);
+            dl->AddRectFilledMultiColor({width - bw, 0}, {width, height}, clear, edge, edge, clear);
+            dl->AddRectFilledMultiColor({0, 0}, {width, bh}, edge, edge, clear, clear);
+            dl->AddRectFilledMultiColor({0, height - bh}, {width, height}, clear, clear, edge, edge);
+            tinted_ += 2 * (t.edge_band[0] + t.edge_band[1]);
+        }
     }
     if (!v.playing) return;
-
-    // Low health: red edges, pulsing faster as it falls; a hit flashes them briefly.
-    float frac = v.health / v.max_health;
-    float hurt = 0;
-    for (const DamageMark& m : fb.marks) hurt = std::max(hurt, m.strength * Feedback::fade(m.born, 0.5f, now));
-    float low = frac < 0.35f ? (0.35f - frac) / 0.35f : 0.0f;
-    float vignette = std::max(low * (0.55f + 0.2f * std::sin(now * (4 + 6 * low))), hurt * 0.5f);
-    if (vignette > 0.01f) {
-        ImU32 edge = rgba(0.6f, 0, 0, vignette), clear = rgba(0.6f, 0, 0, 0);
-        float bw = width * 0.22f, bh = height * 0.25f;
-        dl->AddRectFilledMultiColor({0, 0}, {bw, height}, edge, clear, clear, edge);
-        dl->AddRectFilledMultiColor({width - bw, 0}, {width, height}, clear, edge, edge, clear);
-        dl->AddRectFilledMultiColor({0, 0}, {width, bh}, edge, edge, clear, clear);
-        dl->AddRectFilledMultiColor({0, height - bh}, {width, height}, clear, clear, edge, edge);
-        tinted_ += 2 * (0.22f + 0.25f);
-    }
+    const float frac = v.health / v.max_health;
 
     // Damage direction: an arc on a ring around the centre, toward the attacker.
     for (const DamageMark& m : fb.marks) {

@@ -27,8 +27,21 @@ public:
     // `fov_deg`: the camera's vertical field of view; `height`: the view's height in pixels.
     static View view_of(const FpsPlayer* p, float fov_deg, float height);
 
-    // `top`: pixels reserved at the top of the screen (a banner); `font` for the texts.
-    void draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font);
+    // The full-view tints, in the window's (sRGB) colours with their strength as alpha: the
+    // white-out of a near explosion, then the red edges, whose bands fade from `edge` at the
+    // window's border to nothing across `edge_band` of its width (left, right) and height (top,
+    // bottom). Drawn as window-sized blended quads they cost a software renderer as much as the
+    // 3D view, so the renderer lays them over the view as it stretches it (Renderer::draw).
+    struct Tint {
+        float flash[4] = {1, 0.97f, 0.9f, 0};
+        float edge[4] = {0.6f, 0, 0, 0};
+        float edge_band[2] = {0.22f, 0.25f};
+        bool any() const { return flash[3] > 0 || edge[3] > 0; }
+    };
+    static Tint tint_of(const Scene* scene, float now);
+
+    // `font` for the texts; `tinted`: the tints are on the view already (not drawn again).
+    void draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font, bool tinted = false);
     // How many windows' worth of pixels the last draw's full-view tints (white-out, vignette)
     // blended: each costs a software renderer dearly.
     float last_tinted() const { return tinted_; }

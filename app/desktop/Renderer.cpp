@@ -373,11 +373,26 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
+// The HUD's full-view tints are laid on here, where every pixel is written anyway: the white-out,
+// then the red edges (each band blended over the last, as the HUD's own quads would be).
 const char* k_stretch_fs = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_view;
+uniform vec4 u_flash;  // colour, strength
+uniform vec4 u_edge;   // colour, strength at the border
+uniform vec2 u_band;   // across this much of the width and the height
 out vec4 o_color;
-void main() { o_color = vec4(texture(u_view, v_uv).rgb, 1.0); }
+void main() {
+    vec3 c = texture(u_view, v_uv).rgb;
+    c = mix(c, u_flash.rgb, u_flash.a);
+    if (u_edge.a > 0.0) {
+        vec4 d = vec4(v_uv, 1.0 - v_uv) / u_band.xyxy;  // 0 at each border, 1 where its band ends
+        vec4 a = u_edge.a * max(vec4(0.0), 1.0 - d);
+        float keep = (1.0 - a.x) * (1.0 - a.y) * (1.0 - a.z) * (1.0 - a.w);
+        c = mix(u_edge.rgb, c, keep);
+    }
+    o_color = vec4(c, 1.0);
+}
 )";
 
 // A Text3D line is this many world units tall per unit of character_size.
@@ -674,7 +689,8 @@ void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& 
 // A software renderer spends most of a frame filling pixels, so the lower presets draw the 3D
 // view into a smaller offscreen picture and stretch it over the window (linear filter). The
 // HUD and the menus are drawn afterwards by the caller, at the window's own resolution.
-void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden, const Color* backdrop) {
+bool Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden, const Color* backdrop,
+                    const Hud::Tint* tint) {
     backdrop_ = hidden ? backdrop : nullptr;
     float s = hidden ? 1.0f : quality_of(Graphics::preset()).view_scale;
     int w = fb_w, h = fb_h;
@@ -703,6 +719,11 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, view_color_);
         glUniform1i(loc(stretch_, "u_view"), 0);
+        const Hud::Tint none;
+        const Hud::Tint& t = tint ? *tint : none;
+        glUniform4fv(loc(stretch_, "u_flash"), 1, t.flash);
+        glUniform4fv(loc(stretch_, "u_edge"), 1, t.edge);
+        glUniform2fv(loc(stretch_, "u_band"), 1, t.edge_band);
         glBindVertexArray(empty_vao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++draw_calls_;
@@ -712,6 +733,7 @@ void Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     drawn_w_ = w;
     drawn_h_ = h;
     backdrop_ = nullptr;
+    return tint && view_target_;
 }
 
 namespace {

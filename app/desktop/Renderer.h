@@ -15,6 +15,7 @@
 
 #include "app/desktop/Effects.h"
 #include "app/desktop/Gl.h"
+#include "app/desktop/Hud.h"
 #include "app/desktop/RendererStatic.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/GraphicsPreset.h"
@@ -46,7 +47,10 @@ public:
     // framebuffer of fb_w x fb_h pixels. `font` draws Text3D; null skips it. `hidden`: the
     // UI covers the whole view this frame, so only the buffers are cleared: to `backdrop`, when
     // given (the UI's own backdrop colour, which it then does not draw), else to the sky's.
-    void draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false, const Color* backdrop = nullptr);
+    // `tint`: the HUD's full-view tints, laid over the view as it is stretched over the window
+    // when the preset draws it smaller. Returns whether they were (else the HUD draws them).
+    bool draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden = false, const Color* backdrop = nullptr,
+              const Hud::Tint* tint = nullptr);
 
     size_t last_draw_calls() const { return draw_calls_; }
     // Meshes of the last frame left out as outside the view or beyond the draw distance.

@@ -96,6 +96,23 @@ bool durable(const ScenarioLine& l, std::string& failure) {
     return true;
 }
 
+// hurt AMOUNT: the player takes that much damage from five metres ahead of it.
+bool hurt(const ScenarioLine& l, std::string& failure) {
+    DamageInfo hit;
+    FpsPlayer* p = scene_player();
+    if (l.words.size() != 2 || std::sscanf(l.words[1].c_str(), "%f", &hit.amount) != 1 || !(hit.amount > 0)) {
+        failure = "expected hurt AMOUNT (above 0)";
+        return true;
+    }
+    if (!p) {
+        failure = "expected a player in the scene, got none";
+        return true;
+    }
+    hit.attacker_position = p->transform().position() + p->transform().forward() * 5;
+    if (!p->apply_damage(hit)) failure = "expected the player to take " + l.words[1] + " damage, got a dead player";
+    return true;
+}
+
 bool kill(const ScenarioLine& l, std::string& failure) {
     if (l.words.size() != 2) {
         failure = "expected kill TARGET, got " + std::to_string(l.words.size() - 1) + " argument(s)";
@@ -211,7 +228,7 @@ bool expect_shots(const ScenarioLine& l, std::string& failure) {
 void add_shooter_hooks(ScenarioHost& host) {
     host.expects.push_back(expect_shots);
     host.expect_names.push_back("shots");
-    host.command_names.insert(host.command_names.end(), {"kill", "kill-enemies", "fire", "aim-at", "durable"});
+    host.command_names.insert(host.command_names.end(), {"kill", "kill-enemies", "fire", "aim-at", "durable", "hurt"});
     host.commands.push_back([](const ScenarioLine& l, std::string& failure) {
         const std::string& cmd = l.words[0];
         if (cmd == "kill") return kill(l, failure);
@@ -219,6 +236,7 @@ void add_shooter_hooks(ScenarioHost& host) {
         if (cmd == "fire") return fire(l, failure);
         if (cmd == "aim-at") return aim_at(l, failure);
         if (cmd == "durable") return durable(l, failure);
+        if (cmd == "hurt") return hurt(l, failure);
         return false;
     });
 }

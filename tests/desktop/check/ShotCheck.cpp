@@ -3,6 +3,7 @@
 //   ShotCheck --like A.png B.png   (the same picture drawn at two 3D view sizes)
 //   ShotCheck --same A.png B.png   (the same picture drawn two ways: merged or piece by piece)
 //   ShotCheck --alike[=N] A.png B.png  (the same picture with bodies drawn at coarser detail)
+//   ShotCheck --cells A.png B.png  (--like for any scene: the cells only, no RunButton)
 // IDLE: rendered (not blank), the RunButton's colour fills its rect (canvas centre, 260x64)
 // and stops at its edges, DoneText hidden. CLICKED (RunButton clicked, 2 s later): the
 // green DoneText shows in its rect. --like: both are 1280x720 and the mean colour of each of
@@ -81,10 +82,10 @@ void check_button(const Shot& idle) {
                                                      std::to_string(q[1]) + ": " + px_text(idle.at(q[0], q[1])));
 }
 
-int compare_cells(const Shot& a, const Shot& b) {
+int compare_cells(const Shot& a, const Shot& b, bool button) {
     check(a.w == 1280 && a.h == 720 && b.w == a.w && b.h == a.h, "the screenshots are not both 1280x720");
     if (failures) return 1;
-    check_button(a);
+    if (button) check_button(a);
     int worst = 0;
     for (int cy = 0; cy < 4; ++cy)
         for (int cx = 0; cx < 4; ++cx) {
@@ -150,13 +151,14 @@ int compare_pixels(const Shot& a, const Shot& b, long alike) {
 int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[1] : "";
     const long alike = mode == "--alike" ? 50 : mode.rfind("--alike=", 0) == 0 ? std::atol(mode.c_str() + 8) : 0;
-    if (mode == "--same" || mode == "--like" || alike > 0) {
+    if (mode == "--same" || mode == "--like" || mode == "--cells" || alike > 0) {
         Shot a, b;
         if (!a.load(argv[2]) || !b.load(argv[3])) {
             std::printf("FAIL: cannot read the screenshots\n");
             return 1;
         }
-        return mode == "--like" ? compare_cells(a, b) : compare_pixels(a, b, alike);
+        if (mode == "--like" || mode == "--cells") return compare_cells(a, b, mode == "--like");
+        return compare_pixels(a, b, alike);
     }
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s IDLE.png CLICKED.png\n", argv[0]);
