@@ -133,13 +133,12 @@ void AudioOut::reset_mix(int rate, int channels) {
     rate_ = std::max(rate, 8000);
     channels_ = std::max(channels, 1);
     voices_ = {};
-    music_ = nullptr;
-    ambience_ = nullptr;
+    music_.clip = ambience_.clip = nullptr;
     unlock();
     clips_.clear();
     std::lock_guard<std::mutex> beds(beds_);
-    pending_music_.clear();
-    pending_ambience_.clear();
+    music_.pending.clear();
+    ambience_.pending.clear();
 }
 
 std::vector<std::pair<std::string, SoundRecipe>> AudioOut::recipes() {
@@ -182,8 +181,8 @@ void AudioOut::prepare_later(int rate, int channels) {
         std::lock_guard<std::mutex> beds(beds_);
         clips_ = std::move(clips);
         ready_.store(true, std::memory_order_release);
-        if (!pending_music_.empty()) set_music(std::exchange(pending_music_, {}));
-        if (!pending_ambience_.empty()) set_ambience(std::exchange(pending_ambience_, {}));
+        for (Bed* bed : {&music_, &ambience_})
+            if (!bed->pending.empty()) set_bed(*bed, std::exchange(bed->pending, {}));
     });
 }
 
@@ -262,29 +261,34 @@ void AudioOut::cue(const std::string& name, Pan pan) {
     if (keep_cues_) cues_.push_back({static_cast<double>(rendered_) / rate_, name, pan});
 }
 
-void AudioOut::play_ambience(const std::string& name) {
+void AudioOut::play_ambience(const std::string& name) { play_bed(ambience_, name); }
+void AudioOut::stop_ambience() { stop_bed(ambience_); }
+void AudioOut::play_music(const std::string& name) { play_bed(music_, name); }
+void AudioOut::stop_music() { stop_bed(music_); }
+
+void AudioOut::play_bed(Bed& bed, const std::string& name) {
     std::lock_guard<std::mutex> beds(beds_);
     if (!ready()) {
-        pending_ambience_ = name;
+        bed.pending = name;
         return;
     }
-    set_ambience(name);
+    set_bed(bed, name);
 }
 
-void AudioOut::set_ambience(const std::string& name) {
+void AudioOut::set_bed(Bed& bed, const std::string& name) {
     auto it = clips_.find(name);
     lock();
-    ambience_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
-    ambience_pos_ = 0;
+    bed.clip = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
+    bed.pos = 0;
     unlock();
-    if (ambience_) cue("ambience " + name, {});
+    if (bed.clip) cue(std::string(&bed == &music_ ? "music " : "ambience ") + name, {});
 }
 
-void AudioOut::stop_ambience() {
+void AudioOut::stop_bed(Bed& bed) {
     std::lock_guard<std::mutex> beds(beds_);
-    pending_ambience_.clear();
+    bed.pending.clear();
     lock();
-    ambience_ = nullptr;
+    bed.clip = nullptr;
     unlock();
 }
 
@@ -320,32 +324,6 @@ void AudioOut::set_clip_volume(uint32_t handle, float volume) {
     unlock();
 }
 
-void AudioOut::play_music(const std::string& name) {
-    std::lock_guard<std::mutex> beds(beds_);
-    if (!ready()) {
-        pending_music_ = name;
-        return;
-    }
-    set_music(name);
-}
-
-void AudioOut::set_music(const std::string& name) {
-    auto it = clips_.find(name);
-    lock();
-    music_ = it == clips_.end() || it->second.empty() ? nullptr : &it->second;
-    music_pos_ = 0;
-    unlock();
-    if (music_) cue("music " + name, {});
-}
-
-void AudioOut::stop_music() {
-    std::lock_guard<std::mutex> beds(beds_);
-    pending_music_.clear();
-    lock();
-    music_ = nullptr;
-    unlock();
-}
-
 void AudioOut::set_gain(float gain) {
     lock();
     gain_ = clampf(gain, 0, 1);
@@ -377,13 +355,13 @@ void AudioOut::render(float* out, int frames) {
             if (v.pos >= v.samples->size()) v = Voice{};
         }
         float bed = 0;
-        if (music_) {
-            bed += (*music_)[music_pos_++] * music_share_;
-            if (music_pos_ >= music_->size()) music_pos_ = 0;
+        if (music_.clip) {
+            bed += (*music_.clip)[music_.pos++] * music_share_;
+            if (music_.pos >= music_.clip->size()) music_.pos = 0;
         }
-        if (ambience_) {
-            bed += (*ambience_)[ambience_pos_++] * effects_share_;
-            if (ambience_pos_ >= ambience_->size()) ambience_pos_ = 0;
+        if (ambience_.clip) {
+            bed += (*ambience_.clip)[ambience_.pos++] * effects_share_;
+            if (ambience_.pos >= ambience_.clip->size()) ambience_.pos = 0;
         }
         current_gain_ = move_towards(current_gain_, gain_, step);
         l = (l + bed) * current_gain_;

@@ -89,25 +89,27 @@ private:
     static std::vector<std::pair<std::string, SoundRecipe>> recipes();  // the catalogue's, copied
     static std::unordered_map<std::string, std::vector<float>> synthesise_catalogue(
         const std::vector<std::pair<std::string, SoundRecipe>>& work, int rate);
-    void set_music(const std::string& name);     // under beds_, the catalogue ready
-    void set_ambience(const std::string& name);  // likewise
+    // A looping bed: the music or the ambience. `pending`: asked for before the catalogue was
+    // ready, started by the worker as it finishes (both sides decide under beds_).
+    struct Bed {
+        const std::vector<float>* clip = nullptr;  // touched by the callback under the device lock
+        size_t pos = 0;
+        std::string pending;
+    };
+    void play_bed(Bed& bed, const std::string& name);
+    void set_bed(Bed& bed, const std::string& name);  // under beds_, the catalogue ready
+    void stop_bed(Bed& bed);
     SDL_AudioDeviceID device_ = 0;
     // The catalogue: written by the worker before ready_ is set, only read after it.
     std::atomic<bool> ready_{false};
     std::thread worker_;
-    // Music and ambience asked for before the catalogue is ready, started by the worker as it
-    // finishes: both sides decide under this lock.
     std::mutex beds_;
-    std::string pending_music_, pending_ambience_;
     int rate_ = 48000;
     int channels_ = 2;
     std::unordered_map<std::string, std::vector<float>> clips_;
     // Touched by the callback: changed only under the device lock.
     std::array<Voice, 32> voices_{};
-    const std::vector<float>* music_ = nullptr;
-    size_t music_pos_ = 0;
-    const std::vector<float>* ambience_ = nullptr;
-    size_t ambience_pos_ = 0;
+    Bed music_, ambience_;
     Vec3 ear_, facing_{0, 0, 1};
     float gain_ = 1;
     bool keep_cues_ = false;
