@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Handle.h"
+#include "engine/core/Id.h"
 
 namespace rb {
 

@@ -1,19 +1,14 @@
-// Generational handles: a reference to an object or component that reads as empty once
-// its target is gone, instead of dangling. Slots are recycled; the generation tells an old
-// handle from the new occupant.
+// The registry's storage behind the generational handles (Id.h): slots are recycled, and the
+// generation tells an old handle from the new occupant. Only the object registry
+// (Object.cpp) includes this.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace rb {
+#include "engine/core/Id.h"
 
-struct Id {
-    uint32_t index = 0;
-    uint32_t gen = 0;  // 0 never names a live slot
-    explicit operator bool() const { return gen != 0; }
-    friend bool operator==(const Id&, const Id&) = default;
-};
+namespace rb {
 
 template <class T>
 class SlotPool {

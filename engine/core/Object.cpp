@@ -1,11 +1,19 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "engine/core/ChangeLog.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 
 namespace rb {
+
+static_assert(ChangeLog::k_never == UINT64_MAX, "GameObject::noted_at_ starts as never listed");
+
+void GameObject::note_change() { changes_->note(id_, noted_at_); }
+
 namespace {
 // The pools outlive every scene, including one the engine still holds at exit (statics are
 // destroyed in reverse order of first use), so they are never destroyed.

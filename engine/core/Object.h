@@ -15,9 +15,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/core/ChangeLog.h"
 #include "engine/core/ContentError.h"
-#include "engine/core/Handle.h"
+#include "engine/core/Id.h"
 #include "engine/core/Math.h"
 
 namespace rb {
@@ -25,6 +24,7 @@ namespace rb {
 class GameObject;
 class Component;
 class Scene;
+class ChangeLog;
 class Gui;
 class Sequence;
 struct ClassInfo;
@@ -358,14 +358,14 @@ public:
     // Lists this object in its scene's change log (see ChangeLog.h). The engine does so for
     // every change it makes; code that edits `collider` or `mesh` of a live object in place
     // calls it, so the physics sees the edit.
-    void note_change() { changes_->note(id_, noted_at_); }
+    void note_change();
 
 private:
     friend class Scene;
     Scene* scene_;
     ChangeLog* changes_;  // the scene's
     Id id_;
-    uint64_t noted_at_ = ChangeLog::k_never;
+    uint64_t noted_at_ = UINT64_MAX;  // ChangeLog::k_never: not listed yet
     uint64_t order_ = 0;
     size_t slot_ = 0;  // position in the scene's object list
     std::string name_;

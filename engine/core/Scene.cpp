@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/ChangeLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
 namespace rb {
 
-Scene::Scene(std::string name) : name_(std::move(name)) {}
+Scene::Scene(std::string name) : name_(std::move(name)), changes_(std::make_shared<ChangeLog>()) {}
 
 Scene::~Scene() { end(); }
 

@@ -129,7 +129,7 @@ private:
 
     std::string name_;
     std::string source_file_;
-    std::shared_ptr<ChangeLog> changes_ = std::make_shared<ChangeLog>();
+    std::shared_ptr<ChangeLog> changes_;
     bool running_ = false;
     bool ending_ = false;
     uint64_t next_order_ = 1;

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/Handle.h"
+#include "engine/core/Id.h"
 #include "engine/core/Math.h"
 
 namespace rb {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/ChangeLog.h"
 #include "engine/core/HeightField.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Broadphase.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Handle.h"
+#include "engine/core/Id.h"
 
 namespace rb {
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ChangeLog.h"
 #include "engine/core/Scene.h"
 
 namespace rb {
