@@ -151,7 +151,6 @@ private:
     ImGuiGui gui_;
     UiLayer ui_;
     std::unique_ptr<LevelPictures> level_pictures_;  // made with the window's context
-    bool pictures_made_ = false;
     Renderer renderer_;
     static constexpr int k_wav_rate = 48000;
     std::string wav_file_;      // --audio-out or RIDGEBACK_AUDIO_WAV: the mix recorded here
@@ -936,10 +935,8 @@ void Desktop::step_and_draw(double dt) {
         scene_name_ = scene ? scene->name() : "no scene";
         scene_frames_ = 0;
     }
-    // The level selection's pictures are made a little at a time while the start scene (the
-    // menus) shows, so that they are ready before its level lists are opened.
-    if (level_pictures_ && !pictures_made_ && scene && scene->name() == program_.settings().scenes.front())
-        pictures_made_ = level_pictures_->make(k_picture_ms_a_frame);
+    // The level pictures a level list has asked for are made a little at a time.
+    if (level_pictures_) level_pictures_->make(k_picture_ms_a_frame);
     ui_.layout(scene);
     Color backdrop;
     const bool flat = ui_.backdrop(backdrop);

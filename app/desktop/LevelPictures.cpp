@@ -182,7 +182,6 @@ bool draw_level_picture(const Scene& scene, const GameObject& level, int size, P
 LevelPictures::LevelPictures(const ContentRoot& root) : root_(root) {
     std::vector<LoadError> errors;
     settings_ = load_build_settings(root_, errors);
-    for (int k = 1; k <= 21; ++k) levels_.push_back(k);
 }
 
 LevelPictures::~LevelPictures() = default;
@@ -199,14 +198,14 @@ void LevelPictures::release() {
 
 unsigned LevelPictures::texture(int n) {
     if (auto it = textures_.find(n); it != textures_.end()) return it->second;
-    // Wanted now: made next (after the one being made).
-    if (auto it = std::find(levels_.begin(), levels_.end(), n); it != levels_.end() && it != levels_.begin())
-        std::rotate(levels_.begin(), it, it + 1);
+    // Asked for and not made yet: made in the next frames, the lowest number first.
+    if (n >= 1 && n <= 21 && !(job_ && job_->level == n)) asked_.insert(n);
     return 0;
 }
 
 bool LevelPictures::make(double budget_ms) {
     using clock = std::chrono::steady_clock;
+    if (!job_ && asked_.empty()) return true;
     const auto began = clock::now();
     auto since = [](clock::time_point t) { return std::chrono::duration<double, std::milli>(clock::now() - t).count(); };
     do {
@@ -218,20 +217,20 @@ bool LevelPictures::make(double budget_ms) {
         const double ms = since(t);
         (drawing ? draw_ms_ : build_ms_) += ms;
         longest_ms_ = std::max(longest_ms_, ms);
-        if (!job_ && levels_.empty()) {
+        if (!job_ && asked_.empty()) {
             log_info("pictures of " + std::to_string(made_) + " levels made");
             log_info("level pictures: " + std::to_string(static_cast<int>(build_ms_)) + " ms building their scenes, " +
                      std::to_string(static_cast<int>(draw_ms_)) + " ms drawing, spread over frames (the longest piece " +
                      std::to_string(static_cast<int>(longest_ms_)) + " ms)");
         }
     } while (since(began) < budget_ms);
-    return !job_ && levels_.empty();
+    return !job_ && asked_.empty();
 }
 
 bool LevelPictures::begin_job() {
-    while (!levels_.empty()) {
-        const int k = levels_.front();
-        levels_.erase(levels_.begin());
+    while (!asked_.empty()) {
+        const int k = *asked_.begin();
+        asked_.erase(asked_.begin());
         if (textures_.count(k)) continue;
         const std::string name = scene_of(k);
         if (name.empty()) {

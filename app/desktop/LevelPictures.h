@@ -2,15 +2,16 @@
 // placed on it, seen from straight above and lit by a low sun, drawn from the same terrain
 // fields, models and shapes the game draws (the scene is built, not played; the characters
 // are left out). Each level's picture is made from its map's scene built with that level
-// alone, and kept as a texture. The work is spread over frames (`make`, a few milliseconds a
-// frame while the menus show), so that opening a map's level list never stalls the window; a
-// level asked for is made next.
+// alone, and kept as a texture. A picture asked for is made in the frames that follow (`make`,
+// a few milliseconds a frame), so that opening a map's level list never stalls the window:
+// its buttons show their pictures as they are made. Nothing is made that is not asked for.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,11 @@ public:
     LevelPictures(const LevelPictures&) = delete;
     LevelPictures& operator=(const LevelPictures&) = delete;
     // The picture of story level `n` (1 to 21) as a GL texture (needs the window's context);
-    // 0 while it is being made (it is then made next) or when it cannot be made (the
+    // 0 until it has been made (asking is what gets it made) or when it cannot be made (the
     // reason is logged once).
     unsigned texture(int n);
-    // Goes on making pictures for about `budget_ms` (at least one step of work, so that it
-    // always advances). True when every level's picture has been made or tried.
+    // Goes on making the pictures asked for, for about `budget_ms` (at least one step of work,
+    // so that it always advances; none when nothing is asked for). True when none is left.
     bool make(double budget_ms);
     // Deletes the textures (while the window's context is still current).
     void release();
@@ -60,7 +61,7 @@ private:
 
     const ContentRoot& root_;
     std::optional<BuildSettings> settings_;
-    std::vector<int> levels_;  // not yet begun, the next first
+    std::set<int> asked_;  // asked for by texture(), not made yet
     std::unique_ptr<Job> job_;
     double build_ms_ = 0, draw_ms_ = 0, longest_ms_ = 0;  // longest: one piece of work
     int made_ = 0;

@@ -393,8 +393,8 @@ void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl, bo
         // A level's picture fills its button, tinted a little by the button's colour (so that
         // focus and a pressed button still show), or the colour alone without one.
         unsigned picture = 0;
-        if (level_pictures_ && img->icon.starts_with("level_"))
-            picture = level_pictures_->texture(std::atoi(img->icon.c_str() + 6));
+        const bool level_icon = level_pictures_ && img->icon.starts_with("level_");
+        if (level_icon) picture = level_pictures_->texture(std::atoi(img->icon.c_str() + 6));
         if (picture) {
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(picture)), a, b);
             dl->AddRectFilled(a, b, rgba(c, 0.15f));
@@ -405,7 +405,7 @@ void UiLayer::draw_object(GameObject& o, const CanvasRect& r, ImDrawList* dl, bo
             CanvasRect shadow{r.x0 + 1.5f, r.y0 - 1.5f, r.x1 + 1.5f, r.y1 - 1.5f};
             draw_icon(dl, img->icon, shadow, IM_COL32(0, 0, 0, static_cast<int>(90 * clampf(c.a, 0, 1))));
             draw_icon(dl, img->icon, r, rgba(c));
-        } else if (!img->icon.empty() && !picture) {
+        } else if (!img->icon.empty() && !picture && !level_icon) {  // a picture still to come shows the colour
             bool light = c.a >= 0.05f && luminance(c) > 0.6f;
             Color ink = light ? Color{0.1f, 0.1f, 0.12f, 1} : Color{0.97f, 0.97f, 0.97f, 1};
             draw_icon(dl, img->icon, r, rgba(ink, button && !button_on ? 0.5f : 1));
