@@ -75,6 +75,7 @@ using namespace desktop;
 // drag, a debugger) the game resumes instead of fast-forwarding.
 constexpr double k_max_frame_dt = 0.1;
 constexpr int k_warmup_frames = 10;  // shader compiles and first uploads stay out of the figures
+constexpr Uint32 k_sdl_systems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS;
 constexpr double k_picture_ms_a_frame = 3.0;  // what making level pictures may take of a menu frame
 constexpr int k_default_shot_frames = 60;
 
@@ -216,7 +217,7 @@ void Desktop::fonts_ready() {
 bool Desktop::open_window() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+    if (SDL_Init(k_sdl_systems) != 0) {
         say(std::string("cannot open a window: ") + SDL_GetError());
         say("there seems to be no display; run with --headless to play without a window");
         return false;
@@ -988,7 +989,14 @@ void Desktop::step_and_draw(double dt) {
 
 }  // namespace
 
-void warm_up_desktop() { desktop::start_driver_warmup(); }
+void warm_up_desktop() {
+    // SDL starts first, while this is the program's only thread: its start may fork a helper
+    // (the message bus's autolaunch, where no session bus runs), and a child forked while
+    // another thread holds an allocator's lock can hang on it. A failure here is left to the
+    // window's own start, which tries again and says why.
+    SDL_Init(k_sdl_systems);
+    desktop::start_driver_warmup();
+}
 
 int run_desktop(Program& p, const Options& o) {
     Desktop d(p, o);
