@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "app/desktop/Gl.h"
 #include "app/desktop/Primitives.h"
 #include "engine/core/Log.h"
-#include "engine/scene/BuildSettings.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/Terrain.h"
+#include "game/data/LevelScenes.h"
 #include "game/level/LevelHandler.h"
 #include "kits/shooter/CharacterDamage.h"
 
@@ -179,16 +179,11 @@ bool draw_level_picture(const Scene& scene, const GameObject& level, int size, P
     return true;
 }
 
-LevelPictures::LevelPictures(const ContentRoot& root) : root_(root) {
-    std::vector<LoadError> errors;
-    settings_ = load_build_settings(root_, errors);
-}
+LevelPictures::LevelPictures(const ContentRoot& root) : root_(root) {}
 
 LevelPictures::~LevelPictures() = default;
 
-std::string LevelPictures::scene_of(int n) const {
-    return settings_ ? settings_->get("level_scenes." + std::to_string(n)) : std::string();
-}
+std::string LevelPictures::scene_of(int n) { return Platform::setting("level_scenes." + std::to_string(n)); }
 
 void LevelPictures::release() {
     for (auto& [n, tex] : textures_)
@@ -252,9 +247,7 @@ bool LevelPictures::step_job() {
     if (!j.scene && !j.build) {
         // Parsing is the one piece of the work that is not split: the map's shared part and
         // this level's file only.
-        char file[16];
-        std::snprintf(file, sizeof file, "Level%02d", j.level);
-        const std::string wanted = file;
+        const std::string wanted = game::level_file(j.level);
         j.build = std::make_unique<SceneBuild>(root_, j.scene_name,
                                                [wanted](const std::string&, const std::string& level_file) { return level_file == wanted; });
         return true;

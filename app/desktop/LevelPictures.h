@@ -10,13 +10,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/core/Scene.h"
-#include "engine/scene/BuildSettings.h"
 #include "engine/scene/ContentRoot.h"
 #include "engine/scene/SceneFile.h"
 
@@ -55,12 +53,11 @@ private:
         std::unique_ptr<SceneBuild> build;
         std::unique_ptr<Scene> scene;
     };
-    std::string scene_of(int n) const;
+    static std::string scene_of(int n);  // from the build settings; "" where none is named
     bool begin_job();  // false: nothing left to make
     bool step_job();   // one piece of the job's work; false when the job is done
 
     const ContentRoot& root_;
-    std::optional<BuildSettings> settings_;
     std::set<int> asked_;  // asked for by texture(), not made yet
     std::unique_ptr<Job> job_;
     double build_ms_ = 0, draw_ms_ = 0, longest_ms_ = 0;  // longest: one piece of work

@@ -1,5 +1,7 @@
 #include "game/data/LevelScenes.h"
 
+#include <cstdio>
+
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -19,6 +21,12 @@ std::string scene_of_level(int32_t level) {
     std::string first = map_scene(1);
     rb::log_warn("no gameplay scene for level " + std::to_string(level) + " in " + key + ", loading " + first);
     return first;
+}
+
+std::string level_file(int32_t level) {
+    char name[24];
+    std::snprintf(name, sizeof name, "Level%02d", static_cast<int>(level));
+    return name;
 }
 
 bool is_map_scene(const std::string& scene) {

@@ -15,6 +15,9 @@ std::string map_scene(int32_t map);
 // the first map's scene.
 std::string scene_of_level(int32_t level);
 
+// The name of a story level's file in content/levels, and of its include: line ("Level07").
+std::string level_file(int32_t level);
+
 // Whether `scene` is the scene of a map (where levels and survival are played).
 bool is_map_scene(const std::string& scene);
 

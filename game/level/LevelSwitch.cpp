@@ -1,7 +1,5 @@
 #include "game/level/LevelSwitch.h"
 
-#include <cstdio>
-
 #include "engine/core/ContentError.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/Keys.h"
@@ -24,10 +22,7 @@ bool LevelSwitch::builds_include(const std::string& scene, const std::string& le
     if (!is_map_scene(scene)) return true;
     if (Main_Menu::survivalMode == 1) return level_file == "Survival";
     if (Main_Menu::survivalMode != 0) return true;
-    const int32_t selected = rb::Prefs::GetInt(keys::Selected_Level, 1);
-    char story[16];
-    std::snprintf(story, sizeof story, "Level%02d", static_cast<int>(selected));
-    return level_file == story;
+    return level_file == game::level_file(rb::Prefs::GetInt(keys::Selected_Level, 1));
 }
 
 void LevelSwitch::switch_story_level(UI_Custom& hud) {
