@@ -1,5 +1,6 @@
 // A health text that mirrors the class-level HealthCounter every frame, like AmmoBullets.
-// Nothing writes HealthCounter yet, so the widget keeps the text the scene gave it.
+// The game's player writes HealthCounter ("Health : 76") at its start and whenever its hit
+// points change; until then the widget keeps the text the scene gave it.
 //
 // Scene-set: txt.
 #pragma once

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "game/level/AmmoBullets.h"
 #include "game/level/LevelHandler.h"
+#include "game/level/PlayerHealth.h"
 #include "game/player/CharacterDeath.h"
 #include "game/player/InputControl.h"
 #include "game/player/StartingLoadout.h"
@@ -49,6 +50,10 @@ void ShooterAdditions::install() {
         if (auto* d = c.get_component<CharacterDeath>()) d->ragdoll_fell(c);
     });
     H::ammo_refreshed.push_back([](rb::AmmoDisplay&, const std::string& text) { AmmoBullets::BulletCounter = text; });
+    // The HUD's "Health : 100" text follows the player's hit points (PlayerHealth mirrors it).
+    H::health_shown.push_back([](rb::FpsPlayer& p, int shown) {
+        if (games_player(p)) PlayerHealth::HealthCounter = "Health : " + std::to_string(shown);
+    });
 }
 
 }  // namespace game

@@ -202,10 +202,11 @@ void FpsPlayer::update_fade(float real_dt) {
 }
 
 void FpsPlayer::show_health() {
+    const int shown = static_cast<int>(std::ceil(std::max(hit_points, 0.0f)));
+    ShooterHooks::run(ShooterHooks::health_shown, this, "health display", *this, shown);
     GameObject* o = health_text.get();
     if (!o) return;
-    if (auto* t = o->get_component<Text>())
-        t->text = std::to_string(static_cast<int>(std::ceil(std::max(hit_points, 0.0f))));
+    if (auto* t = o->get_component<Text>()) t->text = std::to_string(shown);
 }
 
 // ---------------------------------------------------------------------------------------

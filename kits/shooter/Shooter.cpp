@@ -17,6 +17,7 @@ void ShooterHooks::clear() {
     character_killed.clear();
     ragdoll_death.clear();
     ammo_refreshed.clear();
+    health_shown.clear();
 }
 
 bool DamageTarget::alive() const {

@@ -88,6 +88,9 @@ struct ShooterHooks {
     static inline List<CharacterDamage&> ragdoll_death;
     // The ammunition display's refresh wrote a new text into its widget.
     static inline List<AmmoDisplay&, const std::string&> ammo_refreshed;
+    // The player's hit points as shown (rounded up, never below 0): at its start and whenever
+    // they change, whether or not the player has a health text of its own.
+    static inline List<FpsPlayer&, int> health_shown;
 
     static void clear();
 

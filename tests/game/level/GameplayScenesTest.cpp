@@ -3,6 +3,7 @@
 // ending takes away.
 #include "engine/core/Reflect.h"
 #include "game/data/ProcessFields.h"
+#include "game/level/PlayerHealth.h"
 #include "game/missions/tankTrigger.h"
 #include "game/settings/PlayerPref.h"
 #include "kits/shooter/FpsPlayer.h"
@@ -36,7 +37,7 @@ TEST_P(GameplayScenes, AutomaticFiringIsOnAtLevelStart) {
     EXPECT_FALSE(active("/HUD/gameplaySetting")) << "the settings panel's own switch is not yet created";
 }
 
-TEST_P(GameplayScenes, TheHudKeepsItsHealthTextWhileThePlayerIsHurt) {
+TEST_P(GameplayScenes, TheHudsHealthTextFollowsThePlayerWhenHurt) {
     load_level();
     rb::FpsPlayer& player = first<rb::FpsPlayer>();
     rb::DamageInfo hit;
@@ -44,7 +45,11 @@ TEST_P(GameplayScenes, TheHudKeepsItsHealthTextWhileThePlayerIsHurt) {
     ASSERT_TRUE(player.apply_damage(hit));
     frames(1);
     EXPECT_FLOAT_EQ(player.hit_points, player.max_hit_points - 30);
-    EXPECT_EQ(at("/HUD/hudconvas/HealthText").require_component<rb::Text>().text, "Health : 100");
+    EXPECT_EQ(PlayerHealth::HealthCounter, "Health : 70");
+    // Some levels open on a fly-by with the HUD hidden; the text catches up when it shows.
+    at("/HUD/hudconvas").set_active(true);
+    frames(1);
+    EXPECT_EQ(at("/HUD/hudconvas/HealthText").require_component<rb::Text>().text, "Health : 70");
 }
 
 TEST_P(GameplayScenes, TheLongEndingTakesAwayTheFlyingObjectAndCompletesTheLevel) {
