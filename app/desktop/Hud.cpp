@@ -42,14 +42,20 @@ Hud::View Hud::view_of(const FpsPlayer* p, float fov_deg, float height) {
     return v;
 }
 
+const FpsPlayer* Hud::player_of(const Scene& scene) {
+    const GameObject* layers = scene.find_path("/HUD/hudconvas");
+    if (layers && !layers->active_in_hierarchy()) return nullptr;
+    GameObject* po = scene.find_with_tag("Player");
+    return po ? po->get_component<FpsPlayer>() : nullptr;
+}
+
 Hud::Tint Hud::tint_of(const Scene* scene, float now) {
     Tint t;
     if (!scene) return t;
     const FeedbackState& fb = Feedback::state();
     // The white-out of a near explosion, over everything of the view.
     if (float f = fb.flash_strength * Feedback::fade(fb.flash_born, 0.4f, now); f > 0.01f) t.flash[3] = f * f;
-    GameObject* po = scene->find_with_tag("Player");
-    View v = view_of(po ? po->get_component<FpsPlayer>() : nullptr, 60, 720);
+    View v = view_of(player_of(*scene), 60, 720);
     if (!v.playing) return t;
     // Low health: red edges, pulsing faster as it falls; a hit flashes them briefly.
     float frac = v.health / v.max_health;
@@ -64,8 +70,7 @@ Hud::Tint Hud::tint_of(const Scene* scene, float now) {
 void Hud::draw(ImDrawList* dl, const Scene* scene, float width, float height, ImFont* font, bool tinted) {
     tinted_ = 0;
     if (!scene || width <= 0 || height <= 0) return;
-    GameObject* po = scene->find_with_tag("Player");
-    const FpsPlayer* p = po ? po->get_component<FpsPlayer>() : nullptr;
+    const FpsPlayer* p = player_of(*scene);
     const Camera* cam = Camera::current(*scene);
     View v = view_of(p, cam ? cam->field_of_view : 60, height);
     const float now = static_cast<float>(Time::unscaled_time());

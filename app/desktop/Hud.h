@@ -26,6 +26,10 @@ public:
     };
     // `fov_deg`: the camera's vertical field of view; `height`: the view's height in pixels.
     static View view_of(const FpsPlayer* p, float fov_deg, float height);
+    // The player the HUD is drawn for: the scene's "Player", or none while the game hides its
+    // play layers (/HUD/hudconvas: the level-complete and level-failed screens, the loading
+    // overlay, a level's fly-by intro), so the crosshair and health bar go with them.
+    static const FpsPlayer* player_of(const Scene& scene);
 
     // The full-view tints, in the window's (sRGB) colours with their strength as alpha: the
     // white-out of a near explosion, then the red edges, whose bands fade from `edge` at the
