@@ -1,5 +1,6 @@
 #include "game/scenery/FloatingGameEntityRealist.h"
 
+#include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "kits/water/Ocean.h"
 
@@ -10,9 +11,12 @@ using rb::Vec3;
 rb::WaveHeight FloatingGameEntityRealist::realist;
 
 float FloatingGameEntityRealist::averaged_wave_height(const Vec3& p) {
-    using rb::Ocean;
-    return (Ocean::wave_height(p + Vec3{-0.1f, 0, -0.1f}) + Ocean::wave_height(p + Vec3{0.1f, 0, -0.1f}) +
-            Ocean::wave_height(p + Vec3{0, 0, 0.1f})) /
+    // The live ocean and the game time once for the three samples.
+    const rb::Ocean* o = rb::Ocean::current();
+    if (!o) return 0.0f;
+    const double t = rb::Time::time();
+    return (o->height_at(p + Vec3{-0.1f, 0, -0.1f}, t) + o->height_at(p + Vec3{0.1f, 0, -0.1f}, t) +
+            o->height_at(p + Vec3{0, 0, 0.1f}, t)) /
            3.0f;
 }
 

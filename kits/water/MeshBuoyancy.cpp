@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/core/ContentError.h"
@@ -90,6 +91,48 @@ void emit(std::vector<WaterTriangle>& dst, uint32_t& n, const Vec3& p, const Vec
     set_pressure(t, hp, hq, hr);
     dst[n++] = t;
 }
+
+// The water's height at each distinct corner of a hull, found once a step: neighbouring
+// triangles share their corners, and a height costs a sum of sines (three samples of it for the
+// game's averaged surface). Corners are the same point when their coordinates are the same
+// bits, which they are for a corner that triangles share, as each was placed from the same
+// local point. The table keeps its room between steps.
+class CornerHeights {
+public:
+    void begin(size_t corners) {
+        size_t size = 16;
+        while (size < corners * 2) size *= 2;
+        if (slots_.size() < size) slots_.assign(size, Slot{});
+        mask_ = slots_.size() - 1;
+        if (++stamp_ == 0) {  // wrapped: no slot may look filled by this step
+            for (Slot& s : slots_) s.stamp = 0;
+            stamp_ = 1;
+        }
+    }
+    float at(const Vec3& p, const WaveHeight& height) {
+        const uint32_t key[3] = {std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y), std::bit_cast<uint32_t>(p.z)};
+        uint32_t hash = key[0] * 0x9E3779B1u;
+        hash = (hash ^ key[1]) * 0x85EBCA77u;
+        hash = (hash ^ key[2]) * 0xC2B2AE3Du;
+        for (size_t i = (hash ^ (hash >> 15)) & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.stamp != stamp_) {
+                s = {key[0], key[1], key[2], stamp_, height(p)};
+                return s.h;
+            }
+            if (s.x == key[0] && s.y == key[1] && s.z == key[2]) return s.h;
+        }
+    }
+
+private:
+    struct Slot {
+        uint32_t x = 0, y = 0, z = 0, stamp = 0;
+        float h = 0;
+    };
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    uint32_t stamp_ = 0;
+};
 
 }  // namespace
 
@@ -189,12 +232,15 @@ void split_triangles(const std::vector<WaterTriangle>& world, std::vector<WaterT
     n_dry = 0;
     if (wet.size() < world.size() * 2) wet.resize(world.size() * 2);
     if (dry.size() < world.size() * 2) dry.resize(world.size() * 2);
+    static thread_local CornerHeights heights;
+    heights.begin(world.size() * 3);
     for (const WaterTriangle& t : world) {
         struct Corner {
             Vec3 p;
             float h;  // above the surface
         };
-        const float ha = t.a.y - height(t.a), hb = t.b.y - height(t.b), hc = t.c.y - height(t.c);
+        const float ha = t.a.y - heights.at(t.a, height), hb = t.b.y - heights.at(t.b, height),
+                    hc = t.c.y - heights.at(t.c, height);
         std::array<Corner, 3> k{{{t.a, ha}, {t.b, hb}, {t.c, hc}}};
         std::sort(k.begin(), k.end(), [](const Corner& x, const Corner& y) { return x.h > y.h; });
         const Corner &hi = k[0], &mid = k[1], &lo = k[2];

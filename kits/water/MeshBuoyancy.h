@@ -79,7 +79,7 @@ void transform_triangles(const std::vector<WaterTriangle>& local, std::vector<Wa
                          const Vec3& position, const Quat& rotation, const Vec3& scale = {1, 1, 1});
 
 // Splits `world` into wet and dry triangles; n_wet and n_dry say how many entries are valid.
-// Calls `height` once per corner. The arrays must have the sizes cache_triangles() gave them.
+// Calls `height` once per distinct corner point (triangles share corners). The arrays must have the sizes cache_triangles() gave them.
 void split_triangles(const std::vector<WaterTriangle>& world, std::vector<WaterTriangle>& wet,
                      std::vector<WaterTriangle>& dry, uint32_t& n_wet, uint32_t& n_dry,
                      const WaveHeight& height);

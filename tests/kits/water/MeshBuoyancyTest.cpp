@@ -110,6 +110,36 @@ TEST(SplitTriangles, ReusesItsArraysEveryStep) {
     EXPECT_EQ(h.world.data(), world);
 }
 
+// A box's 12 triangles share 8 corners: each corner's height is asked for once a step, and
+// every step asks again (the surface moves between steps, the hull may not).
+TEST(SplitTriangles, AsksTheHeightOncePerCornerEachStep) {
+    Hull h(MeshShape::box);
+    int calls = 0;
+    float level = 0;
+    auto water = [&](const Vec3& p) {
+        ++calls;
+        return level + 0.05f * p.x;
+    };
+    h.place({0, 0, 0}, Quat::angle_axis(20, {1, 0, 0}), {2, 1, 3}, water);
+    EXPECT_EQ(calls, 8);
+    const float half_wet = h.area(h.wet, h.n_wet);
+    EXPECT_GT(half_wet, 0);
+    EXPECT_GT(h.n_dry, 0u);
+
+    // The same world triangles against a surface over the top: all wet, not last step's answer.
+    calls = 0;
+    level = 10;
+    split_triangles(h.world, h.wet, h.dry, h.n_wet, h.n_dry, water);
+    EXPECT_EQ(calls, 8);
+    EXPECT_EQ(h.n_dry, 0u);
+    EXPECT_NEAR(h.area(h.wet, h.n_wet), 2 * (2 * 1 + 1 * 3 + 2 * 3), 1e-3f);
+
+    // Back at the first surface: the first step's answer again.
+    level = 0;
+    split_triangles(h.world, h.wet, h.dry, h.n_wet, h.n_dry, water);
+    EXPECT_FLOAT_EQ(h.area(h.wet, h.n_wet), half_wet);
+}
+
 TEST(ComputeForces, AHeeledRaftIsPushedUpright) {
     Hull h(MeshShape::box);
     const Quat heel = Quat::angle_axis(10, {0, 0, 1});  // raises the +x side
