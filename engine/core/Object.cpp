@@ -5,6 +5,7 @@
 
 #include "engine/core/ChangeLog.h"
 #include "engine/core/Handle.h"
+#include "engine/core/HierarchyRevision.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Scene.h"
 
@@ -218,6 +219,7 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    note_hierarchy_change();
     transform_.touch();
 
     if (keep_world) {
@@ -258,6 +260,7 @@ Component& GameObject::attach(std::unique_ptr<Component> c) {
     r.object_ = this;
     r.id_ = component_pool().add(&r);
     components_.push_back(std::move(c));
+    note_hierarchy_change();
     note_change();
     if (scene_->running() && active_in_hierarchy()) {
         scene_->awake_component(r);

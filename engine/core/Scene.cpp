@@ -1,9 +1,11 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/ChangeLog.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HierarchyRevision.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 
@@ -12,6 +14,14 @@ namespace rb {
 Scene::Scene(std::string name) : name_(std::move(name)), changes_(std::make_shared<ChangeLog>()) {}
 
 Scene::~Scene() { end(); }
+
+namespace {
+// Scenes are also built off the frame thread (a loading scene, a level's picture).
+std::atomic<uint64_t> g_hierarchy_revision{0};
+}  // namespace
+
+uint64_t hierarchy_revision() { return g_hierarchy_revision.load(std::memory_order_relaxed); }
+void note_hierarchy_change() { g_hierarchy_revision.fetch_add(1, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------------------
 // Objects
@@ -24,6 +34,7 @@ GameObject& Scene::create_object(std::string name, GameObject* parent) {
     objects_.push_back(std::move(obj));
     o.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&o);
+    note_hierarchy_change();
     index_name(o);
     index_tag(o);
     // Objects made while the scene runs (copies, spawns) come alive at once.
@@ -551,6 +562,7 @@ void Scene::destroy_now(GameObject& o) {
     o.note_change();  // readers find the object gone
     auto& siblings = o.parent_ ? o.parent_->children_ : roots_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &o), siblings.end());
+    note_hierarchy_change();
     size_t slot = o.slot_;
     objects_[slot].reset();
     ++destroyed_slots_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HierarchyRevision.h"
 #include "engine/physics/Physics.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/FpsPlayer.h"
@@ -124,16 +125,26 @@ void Reinforcements::awake() {
 }
 
 int32_t Reinforcements::count_down() {
-    static thread_local std::vector<NpcAI*> found;
-    for (const ObjectRef& w : watch)
-        if (GameObject* o = w.get()) {
-            found.clear();
-            collect_characters(*o, found);
-            for (NpcAI* c : found)
-                if (!inside(c->game_object(), *group) && down(*c) &&
-                    std::find(down_.begin(), down_.end(), c->game_object().ref()) == down_.end())
-                    down_.push_back(c->game_object().ref());
-        }
+    // The walk of the watched trees is kept until a tree changes: a check looks at the
+    // characters it found, not at every bone and hit zone of every soldier again.
+    if (!watched_found_ || watched_revision_ != hierarchy_revision()) {
+        static thread_local std::vector<NpcAI*> found;
+        watched_.clear();
+        for (const ObjectRef& w : watch)
+            if (GameObject* o = w.get()) {
+                found.clear();
+                collect_characters(*o, found);
+                for (NpcAI* c : found)
+                    if (!inside(c->game_object(), *group)) watched_.emplace_back(c);
+            }
+        watched_revision_ = hierarchy_revision();
+        watched_found_ = true;
+    }
+    for (const CompRef<NpcAI>& r : watched_) {
+        NpcAI* c = r.get();
+        if (c && down(*c) && std::find(down_.begin(), down_.end(), c->game_object().ref()) == down_.end())
+            down_.push_back(c->game_object().ref());
+    }
     return static_cast<int32_t>(down_.size());
 }
 

@@ -88,6 +88,11 @@ private:
     int32_t count_down();
     // The watched characters seen down so far: their remains may have left the level since.
     std::vector<ObjectRef> down_;
+    // The characters under `watch` and outside the group, as the trees stood at
+    // watched_revision_ (found again once a scene's tree has changed).
+    std::vector<CompRef<NpcAI>> watched_;
+    uint64_t watched_revision_ = 0;
+    bool watched_found_ = false;
     float elapsed_ = 0;
     float check_left_ = 0;
 };

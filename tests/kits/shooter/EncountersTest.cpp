@@ -182,6 +182,33 @@ TEST_F(Encounter, ReinforcementsArriveByCountTimeOrStepAndRunTheirRoute) {
     }
 }
 
+// The kills are counted among whoever is under the watched object at each check: a soldier
+// moved in after the checks began counts, one moved out no longer does.
+TEST_F(Encounter, ReinforcementsCountTheWatchedAsTheyStandNow) {
+    arena(std::string("  - prefab: Player\n    name: Player\n") +
+          soldier("Newcomer", "[0, 0, -30]", "sight_range: 1, hearing_range: 1") +
+          "  - name: Pack\n    children:\n" +
+          soldier("G1", "[-20, 0, -25]", "sight_range: 1, hearing_range: 1", "      ") +
+          soldier("Leaver", "[20, 0, -25]", "sight_range: 1, hearing_range: 1", "      ") +
+          "      - name: Backup\n        components:\n"
+          "          - {class: Reinforcements, group: /Pack/Squad, after_kills: 2}\n"
+          "      - name: Squad\n        position: [0, 0, 28]\n        children:\n" +
+          soldier("S1", "[0, 0, 0]", "", "          "));
+    durable_player();
+    auto& r = on<Reinforcements>("/Pack/Backup");
+    seconds(0.5);
+    object("/Newcomer")->set_parent(object("/Pack"));
+    object("/Pack/Leaver")->set_parent(nullptr);
+    kill("/Leaver");
+    seconds(0.5);
+    EXPECT_EQ(r.kills_seen, 0) << "the one killed had left the watch";
+    kill("/Pack/G1");
+    kill("/Pack/Newcomer");
+    seconds(0.5);
+    EXPECT_EQ(r.kills_seen, 2);
+    EXPECT_TRUE(r.arrived);
+}
+
 TEST_F(Encounter, ASniperOnItsTowerSeesFarShootsSlowlyAndStaysPut) {
     arena("  - prefab: Player\n    name: Player\n"
           "  - {prefab: KitWatchTower, name: Tower, position: [0, 0, 70], rotation: [0, 180, 0]}\n"
