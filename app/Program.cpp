@@ -1,4 +1,5 @@
 #include "app/Program.h"
+#include "app/StartTrace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,7 @@ bool Program::init() {
     // A map's scene played builds only the level it switches on (the content check, the
     // level pictures and the level maps build them all).
     set_play_includes(&game::LevelSwitch::builds_include);
+    start_mark("components, build settings");
 
     if (!opt_.data_dir.empty()) {
         data_dir_ = opt_.data_dir;
@@ -300,13 +302,16 @@ bool Program::init() {
     }
     prefs_ = data_dir_.empty() ? PrefsStore::in_memory() : PrefsStore::open(data_dir_);
     Prefs::set_current(prefs_.get());
+    start_mark("store opened");
 
     KitSetup kit;
     kit.headless = opt_.headless;
     kit.content_dir = content_.dir().string();
     kit.data_dir = data_dir_.string();
     install_kits(kit);
+    start_mark("kits");
     load_mission_rules();
+    start_mark("mission rules");
     static ProgressSaver saver;
     Engine::get().add_system(&saver);  // last, after every kit's end of frame
     if (opt_.headless && std::getenv("RIDGEBACK_SHOWN_FD")) {

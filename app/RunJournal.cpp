@@ -27,7 +27,8 @@ RunJournal::RunJournal(Program& p, const Options& o) : p_(p), o_(o) {}
 RunJournal::~RunJournal() { end(); }
 
 int RunJournal::begin(const std::string& run, bool interactive_ads) {
-    std::string content = hex64(hash_folder(p_.content().dir().string()));
+    // The content's hash (every file read) only where a recording carries it.
+    const auto content_hash = [&] { return hex64(hash_folder(p_.content().dir().string())); };
     if (!o_.replay.empty()) {
         Recording r;
         std::string error;
@@ -35,6 +36,7 @@ int RunJournal::begin(const std::string& run, bool interactive_ads) {
             std::fprintf(stderr, "ridgeback: %s\n", error.c_str());
             return 2;
         }
+        const std::string content = content_hash();
         if (r.content != content) {
             std::fprintf(stderr,
                          "ridgeback: %s was recorded with other content (content hash %s, this content %s); it "
@@ -63,7 +65,7 @@ int RunJournal::begin(const std::string& run, bool interactive_ads) {
         h.seed = o_.seed.value_or(Random::k_default_seed);
         Random::seed(h.seed);
         h.build = build_id();
-        h.content = content;
+        h.content = content_hash();
         h.run = run;
         h.interactive_ads = interactive_ads;
         for (auto& e : p_.prefs().entries()) h.prefs.push_back({e.key, e.text, e.ival, e.sval});

@@ -4,6 +4,7 @@
 
 #include "app/LevelMap.h"
 #include "app/Program.h"
+#include "app/StartTrace.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -23,12 +24,14 @@ int main(int argc, char** argv) {
     // The window's graphics driver loads while the program reads its content.
     if (!o.headless) rb::warm_up_desktop();
     if (!o.headless) rb::start_log(o);
+    rb::start_mark("log opened");
 
     rb::Engine::install_quit_signals();
     int rc;
     {
         rb::Program program(o);
         if (!program.init()) return 1;
+        rb::start_mark("program");
         rc = o.headless ? rb::run_headless(program, o) : rb::run_desktop(program, o);
         rb::Engine::get().set_scene(nullptr);
     }

@@ -42,6 +42,7 @@
 #include "app/Program.h"
 #include "app/RunJournal.h"
 #include "app/Scenario.h"
+#include "app/StartTrace.h"
 #include "app/desktop/Audio.h"
 #include "app/desktop/DriverWarmup.h"
 #include "app/desktop/LevelPictures.h"
@@ -120,6 +121,7 @@ private:
     bool open_window();
     void start_fonts();
     void fonts_ready();
+    void menu_ready();
     void teardown();
     void handle(const SDL_Event& e);
     bool pointer_to_ads(const SDL_Event& e);
@@ -149,6 +151,7 @@ private:
     bool imgui_sdl_ = false, imgui_gl_ = false, sdl_ = false;
     Fonts fonts_;
     std::thread atlas_;  // baking the typeface's atlas (start_fonts)
+    std::thread menu_;   // building the first scene while the window opens (run)
     ImGuiGui gui_;
     UiLayer ui_;
     std::unique_ptr<LevelPictures> level_pictures_;  // made with the window's context
@@ -202,6 +205,7 @@ void Desktop::start_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written beside the player's files
     io.LogFilename = nullptr;
+    start_mark("ImGui context");
     fonts_.load();
     atlas_ = std::thread([atlas = io.Fonts] {
         unsigned char* pixels = nullptr;
@@ -212,6 +216,10 @@ void Desktop::start_fonts() {
 
 void Desktop::fonts_ready() {
     if (atlas_.joinable()) atlas_.join();
+}
+
+void Desktop::menu_ready() {
+    if (menu_.joinable()) menu_.join();
 }
 
 bool Desktop::open_window() {
@@ -240,14 +248,18 @@ bool Desktop::open_window() {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    start_mark("SDL video");
     window_ = SDL_CreateWindow("Ridgeback", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width, opt_.height, flags);
     if (!window_) {
         say(std::string("cannot open a window: ") + SDL_GetError());
         say("run with --headless to play without a window");
         return false;
     }
+    start_mark("window");
     gl_ = SDL_GL_CreateContext(window_);
+    start_mark("GL context");
     desktop::finish_driver_warmup();  // the driver is this window's now
+    start_mark("driver warm-up joined");
     int major = 0, minor = 0;
     if (gl_) {
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -268,7 +280,10 @@ bool Desktop::open_window() {
     ImGui::GetStyle().FrameRounding = 4;
     imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     imgui_gl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
-    if (!imgui_sdl_ || !imgui_gl_ || !renderer_.init()) {
+    start_mark("ImGui back ends");
+    const bool renderer = imgui_sdl_ && imgui_gl_ && renderer_.init();
+    start_mark("renderer");
+    if (!renderer) {
         say("the renderer could not start (see the lines above); run with --headless to play without a window");
         return false;
     }
@@ -296,6 +311,7 @@ void Desktop::finish_trace() {
 
 void Desktop::teardown() {
     desktop::finish_driver_warmup();  // a window that never opened
+    menu_ready();
     fonts_ready();
     if (test_pad_) attach_test_pad(false);
     if (audio_on_) {
@@ -622,11 +638,22 @@ int Desktop::run() {
         say("RIDGEBACK_CLICK_AT needs X,Y@FRAME[;X,Y@FRAME...]");
         return 2;
     }
-    // The menu is built while the graphics driver loads and the typeface is baked (a
-    // recording's run builds it after restoring the store the recording began with).
+    // The menu is built on a worker while this thread opens the window and the typeface is
+    // baked on another (a recording's run builds it after restoring the store the recording
+    // began with). Building runs none of the scene's code and this thread touches no scene
+    // until the build is joined, after the window's GL objects are made.
+    if (opt_.script.empty() && opt_.replay.empty()) menu_ = std::thread([this] { program_.build_first_scene(); });
     start_fonts();
-    if (opt_.script.empty() && opt_.replay.empty()) program_.build_first_scene();
+    start_mark("ImGui context, atlas started");
     if (!open_window()) return 1;
+    // ImGui's GL objects (its program and the typeface's texture) are made now, not in the
+    // first frame, while the menu may still be building.
+    fonts_ready();
+    start_mark("atlas joined");
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    start_mark("ImGui device objects");
+    menu_ready();
+    start_mark("main menu built");
     level_pictures_ = std::make_unique<LevelPictures>(program_.content());
     ui_.set_level_pictures(level_pictures_.get());
     touch_.set_enabled(opt_.touch);
@@ -646,15 +673,16 @@ int Desktop::run() {
         audio_on_ = audio_.open();
     }
     if (audio_on_) Sound::set_output(&audio_);
+    start_mark("sound opened");
 
     Engine& eng = Engine::get();
     eng.set_gui(&gui_);
-    fonts_ready();
     if (!opt_.script.empty()) return run_script();
     // A player's run can be recorded (for a bug report), and any recording watched here.
     journal_ = std::make_unique<RunJournal>(program_, opt_);
     if (int rc = journal_->begin("desktop", true)) return rc;
     eng.set_gui(&Journal::wrap_gui(gui_));
+    start_mark("journal");
     if (!program_.start()) {
         journal_->end();
         program_.shutdown();
@@ -664,6 +692,7 @@ int Desktop::run() {
     const bool shot = !opt_.screenshot.empty();
     const int last_frame = opt_.frames >= 0 ? opt_.frames : shot ? k_default_shot_frames : -1;
     bool shot_ok = true;
+    start_mark("menu started");
     prev_ = now_seconds();
     prev_cpu_ = cpu_ms();
     for (int frame = 0; !eng.quit_requested() && !replay_over_; ++frame) {
@@ -674,8 +703,11 @@ int Desktop::run() {
         if (last && shot) shot_ok = write_screenshot(opt_.screenshot);
         swap();
         if (frame == 0) {
+            start_mark("first swap");
             glFinish();  // on screen, not only queued
+            start_mark("first frame finished");
             tell_shown();
+            write_start_trace();
         }
         if (last) break;
         // Without vsync a frame waits out its share of the frame cap: an idle menu must not
@@ -922,6 +954,7 @@ void Desktop::step_and_draw(double dt) {
     if (TouchInput::get_button_down("Help")) TouchInput::set_controls_shown(true);
     if (GameObject* field = UiFocus::take_edit_request()) ui_.start_edit(*field);
     gui_.end_frame();
+    if (frame_ == 1) start_mark("first step");
 
     int fb_w = 0, fb_h = 0;
     SDL_GL_GetDrawableSize(window_, &fb_w, &fb_h);
@@ -947,6 +980,7 @@ void Desktop::step_and_draw(double dt) {
     const bool tinted = renderer_.draw(scene, fb_w, fb_h, fonts_.largest(), ui_.covers_screen(), flat ? &backdrop : nullptr,
                                        ui_.covers_screen() || !tint.any() ? nullptr : &tint);
     const double ui_start = now_seconds();
+    if (frame_ == 1) start_mark("first 3D view");
     sample_.view_ms = static_cast<float>((ui_start - view_start) * 1000.0);
     if (trace_) {
         sample_.view_cpu_ms = static_cast<float>(thread_cpu_ms() - view_cpu);
@@ -980,6 +1014,7 @@ void Desktop::step_and_draw(double dt) {
     controls_.draw();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (frame_ == 1) start_mark("first UI drawn");
     sample_.ui_ms = static_cast<float>((now_seconds() - ui_start) * 1000.0);
     if (trace_) {
         sample_.ui_vertices = static_cast<uint32_t>(ImGui::GetDrawData()->TotalVtxCount);
@@ -994,7 +1029,9 @@ void warm_up_desktop() {
     // (the message bus's autolaunch, where no session bus runs), and a child forked while
     // another thread holds an allocator's lock can hang on it. A failure here is left to the
     // window's own start, which tries again and says why.
+    start_mark("main");
     SDL_Init(k_sdl_systems);
+    start_mark("SDL started");
     desktop::start_driver_warmup();
 }
 

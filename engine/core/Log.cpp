@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <filesystem>
 #include <system_error>
 
@@ -54,6 +55,7 @@ struct LogState {
     bool echo = true;
     LogLevel echo_from = LogLevel::info;
     std::FILE* file = nullptr;
+    std::mutex lock;  // a worker (a scene built ahead, the sound catalogue) may log too
 };
 
 LogState& state() {
@@ -74,6 +76,7 @@ const char* prefix(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view text) {
     auto& s = state();
+    const std::lock_guard<std::mutex> hold(s.lock);
     s.lines.push_back({level, s.text.keep(text)});
     if (s.echo && level >= s.echo_from) {
         std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
@@ -86,8 +89,10 @@ void Log::write(LogLevel level, std::string_view text) {
 
 const std::vector<LogLine>& Log::lines() { return state().lines; }
 void Log::clear() {
-    state().lines.clear();
-    state().text.clear();
+    auto& s = state();
+    const std::lock_guard<std::mutex> hold(s.lock);
+    s.lines.clear();
+    s.text.clear();
 }
 void Log::set_echo(bool on) { state().echo = on; }
 bool Log::echo() { return state().echo; }

@@ -73,7 +73,13 @@ constexpr int busy_timeout_ms = 100;
 constexpr int k_auto_checkpoint_pages = 1000;  // ~4 MB of log, ~500 saves: then the thread writes it back
 constexpr const char* companion_suffixes[] = {"-wal", "-shm", "-journal"};
 
+// The new file is made without a flush per step (a dozen of them took 10-45 ms of a first start
+// on a busy disk). It is flushed once, with the folder that names it, by the write-back thread
+// as it starts (Writeback::run). A kill loses nothing the kernel has, flushed or not; a power
+// cut before that flush may leave a store that is not whole, which the next start moves aside
+// for a fresh one, losing only the newest saves, as synchronous=NORMAL does anyway.
 constexpr const char* create_sql =
+    "PRAGMA synchronous=OFF;"
     "PRAGMA journal_mode=WAL;"
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, ival INTEGER, sval TEXT);"
     "PRAGMA user_version=1;";
@@ -628,6 +634,7 @@ public:
 
 private:
     void run() {
+        flush_file();
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stop_ || requested_; });
@@ -653,6 +660,17 @@ private:
                 }
             }
             lock.lock();
+        }
+    }
+
+    // The file and the folder entry that names it on the disk: a store just made was written
+    // without flushes (create_sql). Costs next to nothing for a file already there.
+    void flush_file() {
+        for (const fs::path& p : {store_.path_, store_.path_.parent_path()}) {
+            const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            ::fsync(fd);
+            ::close(fd);
         }
     }
 

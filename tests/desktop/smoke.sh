@@ -6,7 +6,8 @@
 #   3. a click at the RunButton's screen position, through the real mouse path, reaches its
 #      handler: two seconds later the DoneText shows;
 #   4. a scenario played in the window (--script) takes the same two pictures with its
-#      screenshot command.
+#      screenshot command;
+#   5. RIDGEBACK_START_TRACE names the start's phases in order, up to the first frame shown.
 # usage: smoke.sh RIDGEBACK SHOT_CHECK FIXTURE_DIR WORK_DIR   (exit 77: skipped)
 set -euo pipefail
 ridgeback=$1 check=$2 fixture=$3 work=$4
@@ -37,8 +38,15 @@ grep -q "OpenGL 3.3 is not available" <<<"$out" && grep -q -- "--headless" <<<"$
 run() {
     xvfb-run -a -s "-screen 0 1280x720x24" "$ridgeback" --content "$fixture" --data-dir "$work/data" "$@"
 }
-run --screenshot "$work/idle.png" --frames 10 2>&1 | tee "$work/idle.log"
+RIDGEBACK_START_TRACE="$work/start.txt" run --screenshot "$work/idle.png" --frames 10 2>&1 | tee "$work/idle.log"
 grep -q "screenshot written to $work/idle.png" "$work/idle.log" || fail "no idle screenshot"
+cat "$work/start.txt"
+# Every phase once, the times since the process began never going back, the first frame last.
+awk '!/^#/ { n = NF; at = $(n - 1); if (at < last || $(n) < 0) bad = 1; last = at; phase[NR] = $0 }
+     END { exit bad || $0 !~ /^first frame finished / }' "$work/start.txt" || fail "the start trace is out of order or not ended by the first frame"
+for phase in "store opened" "window" "renderer" "main menu built" "first swap"; do
+    grep -q "^$phase " "$work/start.txt" || fail "the start trace has no \"$phase\" phase"
+done
 
 # Frame 5 presses at the centre of the 1280x720 window (the RunButton); the Delay is 2 s of
 # game time, and screenshot runs advance 1/60 s a frame.
