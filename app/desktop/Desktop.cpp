@@ -205,9 +205,9 @@ void Desktop::start_fonts() {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written beside the player's files
     io.LogFilename = nullptr;
-    start_mark("ImGui context");
-    fonts_.load();
-    atlas_ = std::thread([atlas = io.Fonts] {
+    // The faces are read and added on that thread too: nothing asks for them before the join.
+    atlas_ = std::thread([this, atlas = io.Fonts] {
+        fonts_.load();
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
         atlas->GetTexDataAsRGBA32(&pixels, &w, &h);  // the form the GL back end uploads
