@@ -11,7 +11,13 @@
 
 namespace rb {
 
-Scene::Scene(std::string name) : name_(std::move(name)), changes_(std::make_shared<ChangeLog>()) {}
+Scene::Scene(std::string name) : name_(std::move(name)), changes_(std::make_shared<ChangeLog>()) {
+    // The frame loop's lists start with room for a level's fight (kills' routines, the
+    // dead removed, a group switched on), so that they do not grow in the middle of it.
+    sequences_.reserve(256);
+    pending_start_.reserve(256);
+    pending_destroy_.reserve(64);
+}
 
 Scene::~Scene() { end(); }
 
@@ -347,6 +353,13 @@ void Scene::deactivate_tree(GameObject& root) {
 void Scene::begin() {
     if (running_) return;
     running_ = true;
+    // Room for every component of the scene live at once and for the tag lists to take what
+    // a fight retags (the dead's hit zones), so that neither grows in the middle of play.
+    size_t components = 0;
+    for (auto& o : objects_)
+        if (o) components += o->components().size();
+    live_.reserve(components + components / 2 + 256);
+    reserve_tag_lists();
     std::vector<ObjectRef> roots(roots_.begin(), roots_.end());
     for (ObjectRef& r : roots)
         if (GameObject* o = r.get(); o && o->active_self_) activate_tree(*o);
@@ -376,6 +389,14 @@ void Scene::run_starts() {
     }
     pending_start_.erase(pending_start_.begin(),
                          pending_start_.begin() + static_cast<std::ptrdiff_t>(std::min(done, pending_start_.size())));
+    // Starts build what a level makes for itself (the soldiers' drawn bodies): room again
+    // once it has grown by a quarter, here rather than when the fight retags something.
+    if (objects_.size() > tag_room_for_ + tag_room_for_ / 4 + 64) reserve_tag_lists();
+}
+
+void Scene::reserve_tag_lists() {
+    tag_room_for_ = objects_.size();
+    for (auto& [tag, list] : tags_) list.reserve(list.size() + list.size() / 4 + 64);
 }
 
 void Scene::update() {

@@ -126,6 +126,7 @@ private:
     void awake_component(Component& c);
     void destroy_now(GameObject& o);
     GameObject& create_object_inactive(std::string name, GameObject* parent);
+    void reserve_tag_lists();  // headroom in each tag's list, for what play retags
 
     std::string name_;
     std::string source_file_;
@@ -149,6 +150,7 @@ private:
     // The tree walks' scratch lists, whose room is kept from frame to frame (Scene.cpp).
     std::vector<Component*> scratch_components_;
     std::vector<ObjectRef> scratch_objects_;
+    size_t tag_room_for_ = 0;  // the object count when the tag lists were last given room
     struct Timed {
         ObjectRef obj;
         double at;

@@ -22,9 +22,24 @@ struct FreeFrame {
     FreeFrame* next;
 };
 
+// Frames of the classes up to this size are made ahead, this many of each, when a thread
+// first runs a sequence: a routine's first run (a kill's, a level's late trigger) then takes
+// a frame made behind the loading screen, not one from the heap in the middle of play.
+constexpr std::size_t k_ahead_classes = 16;  // 1 KiB
+constexpr int k_ahead_frames = 8;
+
 struct FramePool {
     FreeFrame* free[k_classes] = {};
     bool open = true;  // false once the thread's pool is gone: frames ended later go to the heap
+    FramePool() {
+        if (!k_pooled) return;
+        for (std::size_t c = 1; c <= k_ahead_classes; ++c)
+            for (int k = 0; k < k_ahead_frames; ++k) {
+                auto* f = static_cast<FreeFrame*>(::operator new(c * k_class_bytes));
+                f->next = free[c];
+                free[c] = f;
+            }
+    }
     ~FramePool() {
         open = false;
         for (FreeFrame*& head : free)

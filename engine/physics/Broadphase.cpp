@@ -28,6 +28,10 @@ CrowdBroadphase::CrowdBroadphase(std::function<bool(const btCollisionObject&)> i
       crowd_(cache_.get()) {
     // The crowd tree looks for no pairs of its own: see calculateOverlappingPairs.
     crowd_.m_deferedcollide = true;
+    // A ray's walk holds at most about the tree's depth; the dynamic list a level's falling
+    // remains and thrown grenades at once.
+    stack_.reserve(256);
+    dynamic_.reserve(256);
 }
 
 CrowdBroadphase::~CrowdBroadphase() = default;

@@ -301,8 +301,15 @@ void World::sync() {
         // (the stages of a level not reached yet, the other levels of a map, closed menus)
         // are passed over unvisited. What the log lists up to now is seen by this walk.
         walked_ = true;
+        reserve_for(scene_->object_count());
         changes_->read([](Id) {});
         for (auto it = scene_->roots().rbegin(); it != scene_->roots().rend(); ++it) walk(**it, true, false);
+        // A body ready for every collider not in the world yet (the groups switched on later,
+        // the colliders a death or a rule turns on) and for a few made in play.
+        size_t colliders = 0;
+        scene_->for_each_object([&](const GameObject& o) { colliders += o.collider ? 1 : 0; });
+        const size_t ahead = std::min<size_t>(colliders - std::min(colliders, bodies_.size()) + 32, 8192);
+        while (spare_.size() < ahead) spare_.push_back(std::make_unique<Body>());
     } else {
         changes_->read([this](Id id) { resync(id); });
     }
@@ -383,10 +390,8 @@ Body* World::sync_object(GameObject& o, bool active) {
         return nullptr;
     }
     if (!b) {
-        auto fresh = std::make_unique<Body>();
-        fresh->obj = ObjectRef(&o);
-        b = fresh.get();
-        bodies_.push_back(std::move(fresh));
+        b = &fresh_body();
+        b->obj = ObjectRef(&o);
         if (id.index >= by_slot_.size()) by_slot_.resize(id.index + 1, nullptr);
         // The slot's last object is gone (its handle is reused): so is its body.
         if (Body* stale = by_slot_[id.index]) forget(*stale);
@@ -612,7 +617,10 @@ void World::build(Body& b, GameObject& o, const ShapeKey& k) {
         // recomputed and its contacts with sleeping bodies processed every step.
         b.co->setActivationState(ISLAND_SLEEPING);
     }
-    if (k.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (k.trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        b.touching.reserve(16);  // what walks into it later is listed without growing
+    }
     b.co->setCollisionFlags(b.co->getCollisionFlags() | flags);
     b.co->setUserPointer(&b);
 
@@ -712,7 +720,12 @@ void World::sweep_forgotten() {
             take_out(b);
             Id id = b.obj.id();
             if (id.index < by_slot_.size() && by_slot_[id.index] == &b) by_slot_[id.index] = nullptr;
-            bodies_[i].reset();
+            // Cleared now (it holds nothing of Bullet's once taken out), kept for reuse.
+            std::vector<Id> touching = std::move(b.touching);
+            b = Body{};
+            b.touching = std::move(touching);
+            b.touching.clear();
+            spare_.push_back(std::move(bodies_[i]));
             continue;
         }
         if (w != i) bodies_[w] = std::move(bodies_[i]);
@@ -722,6 +735,37 @@ void World::sweep_forgotten() {
     forgotten_ = 0;
     relist_ = true;
     list_moving();
+}
+
+Body& World::fresh_body() {
+    if (spare_.empty()) {
+        bodies_.push_back(std::make_unique<Body>());
+    } else {
+        bodies_.push_back(std::move(spare_.back()));
+        spare_.pop_back();
+    }
+    return *bodies_.back();
+}
+
+void World::reserve_for(size_t objects) {
+    // Twice what the scene holds now: a level's later groups and what it makes in play
+    // (thrown grenades, a wave's soldiers) fit without the lists moving.
+    const size_t n = std::max<size_t>(objects * 2, 256);
+    bodies_.reserve(n);
+    spare_.reserve(n);
+    by_slot_.reserve(n);
+    visited_.reserve(n + n / 2);
+    rigid_.reserve(n);
+    triggers_.reserve(n);
+    changed_.reserve(n);
+    walk_.reserve(256);
+    joint_pending_.reserve(256);
+    joints_.reserve(256);
+    joint_owners_.reserve(256);
+    met_.reserve(256);
+    found_.reserve(256);
+    fresh_.reserve(256);
+    overlaps_.reserve(256);
 }
 
 void World::list_moving() {
@@ -829,8 +873,12 @@ void World::sync_joints() {
     for (Id id : joint_pending_)
         if (Body* b = find(id); b && b->in_world)
             if (GameObject* o = b->obj.get())
-                if (Joint* j = o->get_component<Joint>(); j && joint_owners_.insert(key_of(id)).second)
+                if (Joint* j = o->get_component<Joint>()) {
+                    auto at = std::lower_bound(joint_owners_.begin(), joint_owners_.end(), key_of(id));
+                    if (at != joint_owners_.end() && *at == key_of(id)) continue;
+                    joint_owners_.insert(at, key_of(id));
                     joints_.push_back({o->ref(), j->body.id(), true, nullptr, nullptr, nullptr});
+                }
     // A joint not holding takes hold where its two bodies stand now, once either is built
     // again or it has let go; while both are kinematic it waits.
     for (JointLink& link : joints_) {
@@ -840,7 +888,8 @@ void World::sync_joints() {
     joint_pending_.clear();
     std::erase_if(joints_, [&](const JointLink& l) {
         if (l.constraint || l.owner.get()) return false;
-        joint_owners_.erase(key_of(l.owner.id()));
+        auto at = std::lower_bound(joint_owners_.begin(), joint_owners_.end(), key_of(l.owner.id()));
+        if (at != joint_owners_.end() && *at == key_of(l.owner.id())) joint_owners_.erase(at);
         return true;
     });
 }

@@ -197,6 +197,12 @@ private:
     PairFilter filter_;
 
     std::vector<std::unique_ptr<Body>> bodies_;  // in the order objects were first seen
+    // Bodies swept out, cleared for the next collider that appears: a death's ragdoll or a
+    // wave's new soldiers take their bodies from here instead of the heap.
+    std::vector<std::unique_ptr<Body>> spare_;
+    Body& fresh_body();
+    // Room for what a level holds, so that the lists do not grow in the middle of play.
+    void reserve_for(size_t objects);
     // By the object's handle slot (Id::index, dense and small): the sync looks every
     // collider up on every call, and a hash map's scattered buckets cost more than the rest.
     std::vector<Body*> by_slot_;
@@ -237,7 +243,7 @@ private:
         std::unique_ptr<btTypedConstraint> constraint;
     };
     std::vector<JointLink> joints_;
-    std::unordered_set<uint64_t> joint_owners_;  // key_of the objects in joints_
+    std::vector<uint64_t> joint_owners_;  // key_of the objects in joints_, sorted
     std::vector<Id> joint_pending_;  // bodies with a Rigidbody built since the joints were looked at
     bool joints_loose_ = false;      // a joint let go of a body taken out
 };

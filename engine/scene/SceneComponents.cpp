@@ -13,7 +13,11 @@ uint64_t g_camera_serial = 0;
 // The live cameras of every scene, a handful at most. Never destroyed: scenes may end after
 // static destruction has begun.
 std::vector<Camera*>& live_cameras() {
-    static auto* cams = new std::vector<Camera*>;
+    static auto* cams = [] {
+        auto* v = new std::vector<Camera*>;
+        v->reserve(64);  // a level's kill cameras come on in play
+        return v;
+    }();
     return *cams;
 }
 

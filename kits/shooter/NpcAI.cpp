@@ -29,6 +29,12 @@ constexpr float k_max_step = 0.5f;
 constexpr float k_personal_space = 0.9f;
 constexpr float k_aim_tolerance = 12;  // degrees off the target at which it still shoots
 
+// The cover search's working list, nearest candidate first; kept between searches.
+std::vector<std::pair<float, CoverPoint*>>& cover_candidates() {
+    static thread_local std::vector<std::pair<float, CoverPoint*>> near;
+    return near;
+}
+
 std::vector<NpcAI*>& registry() {
     static std::vector<NpcAI*> r;
     return r;
@@ -162,7 +168,9 @@ void NpcAI::on_disable() {
 
 void NpcAI::start() {
     post_ = transform().position();
-    path_.reserve(32);  // room for a usual path now, not when the first one is searched mid-fight
+    // The cover search's candidates: room for every point of the level, made as the first
+    // soldier starts rather than in the first search of a fight.
+    if (cover_candidates().capacity() < CoverPoint::all().size()) cover_candidates().reserve(CoverPoint::all().size() + 16);
     if (state == NpcState::march) return;  // sent on its way as it came on
     state = faction == Faction::ally && follow_player ? NpcState::follow
             : waypoints.empty()                       ? NpcState::idle
@@ -306,7 +314,7 @@ const CoverPoint* NpcAI::take_cover(const Vec3& threat, float dt) {
     if (held && distance(held->transform().position(), threat) <= attack_range && held->hides_from(threat)) return held;
     leave_cover();
     // Nearest first; each candidate costs a ray, so only the few nearest are tried.
-    static thread_local std::vector<std::pair<float, CoverPoint*>> near;
+    auto& near = cover_candidates();
     near.clear();
     for (CoverPoint* c : CoverPoint::all()) {
         if (&c->scene() != &scene() || (c->holder() && c->holder() != this)) continue;

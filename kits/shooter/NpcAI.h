@@ -55,6 +55,9 @@ class CoverPoint;
 
 class NpcAI : public Component {
 public:
+    // Room for a usual path from the start, not when the first one is searched mid-fight
+    // (a group switched on late, a wave's soldier).
+    NpcAI() { path_.reserve(32); }
     Faction faction = Faction::enemy;
     bool follow_player = false;
     float follow_distance = 3;

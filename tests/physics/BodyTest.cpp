@@ -244,3 +244,45 @@ TEST_F(Bodies, AJointHoldsTwoBodiesTogetherUntilOneGoes) {
 
 }  // namespace
 }  // namespace rb::test
+
+namespace rb::test {
+namespace {
+
+// Bodies taken out of the world are cleared and kept for the next colliders that appear:
+// whatever a body was before (a trigger with contacts, a jointed dynamic body, a floor), the
+// colliders that take it over behave as new ones, round after round.
+TEST_F(Bodies, BodiesTakenOutComeBackAsNewOnes) {
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Enough of them that the bodies made ahead run out and swept ones are taken again.
+        std::vector<GameObject*> made;
+        for (int k = 0; k < 40; ++k) made.push_back(&box("Filler" + std::to_string(k), {50.0f + 3 * k, 0, 50}));
+        GameObject& floor = box("Floor", {0, 0, 0}, {6, 1, 6});
+        GameObject& trigger = box("Zone", {0, 3, 0}, {1, 1, 1}, true);
+        EnterLog& enters = log_on(trigger);
+        GameObject& inside = sphere("Inside", {0, 3, 0}, 0.2f);
+        GameObject& ball = sphere("Ball", {2, 4, 2}, 0.5f);
+        ball.add_component<Rigidbody>();
+        GameObject& upper = box("Upper", {-2, 3, -2}, {0.4f, 1, 0.4f});
+        GameObject& lower = box("Lower", {-2, 2, -2}, {0.4f, 1, 0.4f});
+        upper.add_component<Rigidbody>();
+        lower.add_component<Rigidbody>();
+        auto& j = lower.add_component<Joint>();
+        j.body = upper.ref();
+        j.kind = JointKind::hinge;
+        j.pivot = {0, 0.5f, 0};
+        made.insert(made.end(), {&floor, &trigger, &inside, &ball, &upper, &lower});
+
+        seconds(2);
+        EXPECT_EQ(enters.names, std::vector<std::string>{"Inside"}) << "one enter, from what is inside now";
+        EXPECT_NEAR(ball.transform().position().y, 1.0f, 0.05f) << "the ball rests on this round's floor";
+        const float gap = distance(lower.transform().transform_point({0, 0.5f, 0}), upper.transform().transform_point({0, -0.5f, 0}));
+        EXPECT_LT(gap, 0.05f) << "the pair is held at its pivot as it lies";
+        EXPECT_LT(lower.transform().position().y, 1.2f) << "and it fell onto the floor together";
+        for (GameObject* o : made) scene->destroy(*o);
+        seconds(0.2);
+    }
+}
+
+}  // namespace
+}  // namespace rb::test
