@@ -60,7 +60,7 @@ public:
     size_t last_bodies_at(int detail) const { return detail >= 0 && detail < k_model_details ? detail_drawn_[detail] : 0; }
     // The distance, seen through a 60 degree view 720 pixels high, from which a skinned body
     // is drawn at each detail level.
-    static constexpr float k_detail_from[k_model_details] = {0.0f, 10.0f, 20.0f};
+    static constexpr float k_detail_from[k_model_details] = {0.0f, 10.0f, 20.0f, 35.0f};
     // The detail level for a skinned body `distance` metres off, through a view whose half
     // angle has this tangent and that is `view_height` pixels high: it goes by how tall the
     // body stands on screen, so a scope's narrow view draws it finer.

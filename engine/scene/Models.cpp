@@ -31,8 +31,32 @@ struct Detail {
     float least_edge;  // metres
     float least_side;  // metres
     float long_side;   // metres
+    bool keep_volume;  // a box made plain is made as big as it was rounded (each side shorter)
 };
-constexpr Detail k_details[k_model_details] = {{128, 32, 0, 0, 0}, {8, 1, 0.02f, 0.025f, 0.025f}, {6, 1, 0.06f, 0.06f, 0.1f}};
+constexpr Detail k_details[k_model_details] = {
+    {128, 32, 0, 0, 0, false},
+    {8, 1, 0.02f, 0.025f, 0.025f, false},
+    {6, 1, 0.06f, 0.06f, 0.1f, false},
+    {4, 1, 1.0f, 0.1f, 0.2f, true}};
+
+// The size of a plain box as big as a rounded one: each side shorter by the same amount, so
+// that a level that drops the rounding does not make a limb or a chest read fatter.
+Vec3 plain_size(const Vec3& size, float radius, int segments) {
+    ModelMesh rounded;
+    art::MeshWriter(rounded, Color{}, art::Placement{}).rounded_box(size, radius, segments);
+    double want = 0;
+    for (size_t i = 0; i + 2 < rounded.corners.size(); i += 3)
+        want += dot(rounded.corners[i], cross(rounded.corners[i + 1], rounded.corners[i + 2]));
+    want = std::fabs(want) / 6;
+    auto volume = [&](float t) { return static_cast<double>(size.x - t) * (size.y - t) * (size.z - t); };
+    float lo = 0, hi = std::min({size.x, size.y, size.z});
+    if (hi <= 0 || volume(0) <= want) return size;
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (volume(mid) > want ? lo : hi) = mid;
+    }
+    return {size.x - lo, size.y - lo, size.z - lo};
+}
 
 // Whether the part written from triangle `first` on is too small to keep at this detail.
 bool too_small(const ModelMesh& m, size_t first, const Detail& d) {
@@ -212,18 +236,23 @@ private:
         auto segs = [&](int fallback, int lo) { return static_cast<int>(num("segments", static_cast<float>(fallback), static_cast<float>(lo), 32)); };
         auto quarter = [&](int fallback) { return std::min(segs(fallback, 1), detail_.quarter); };
         auto round = [&](int fallback) { return std::min(segs(fallback, 3), std::max(detail_.round, 3)); };
-        auto edge = [&](const char* key, float fallback) {
-            float e = num(key, fallback, 0, 100);
-            return e < detail_.least_edge ? 0.0f : e;
-        };
         auto size = [&] {
             Vec3 s{1, 1, 1};
             if (YAML::Node n = part["size"]; n && !parse_vec3(n, s)) errors_.push_back(error_at(file, n, "size: expected [x, y, z]"));
             return s;
         };
+        // A box rounded or bevelled by less than the level keeps is drawn plain.
+        auto rounded = [&](const Vec3& s, float radius, int written, int segments) {
+            if (radius <= 0) w.box(s);
+            else if (radius < detail_.least_edge) w.box(detail_.keep_volume ? plain_size(s, radius, written) : s);
+            else w.rounded_box(s, radius, segments);
+        };
         if (shape == "box") w.box(size());
-        else if (shape == "rounded_box") w.rounded_box(size(), edge("radius", 0.05f), quarter(2));
-        else if (shape == "bevel_box") w.bevel_box(size(), edge("bevel", 0.03f));
+        else if (shape == "rounded_box") {
+            const int written = segs(2, 1);
+            rounded(size(), num("radius", 0.05f, 0, 100), written, std::min(written, detail_.quarter));
+        }
+        else if (shape == "bevel_box") rounded(size(), num("bevel", 0.03f, 0, 100), 1, 1);
         else if (shape == "sphere") w.sphere(num("radius", 0.5f, 0, 100), quarter(2));
         else if (shape == "capsule") w.capsule(num("radius", 0.5f, 0, 100), num("height", 2, 0, 100), quarter(2));
         else if (shape == "cylinder")

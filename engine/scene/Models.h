@@ -31,9 +31,13 @@ namespace rb {
 //      capsules and rounded boxes one segment a quarter), boxes rounded or bevelled by less
 //      than 2 cm plain, parts under 2.5 cm every way left out;
 //   2  at most 6 round, boxes rounded by less than 6 cm plain, parts smaller than a 6 cm cube
-//      and nowhere longer than 10 cm left out (eyes, ears, buttons, buckles; not a barrel).
+//      and nowhere longer than 10 cm left out (eyes, ears, buttons, buckles; not a barrel);
+//   3  for a body a few tens of pixels tall: at most 4 round, every box plain, parts smaller
+//      than a 10 cm cube and nowhere longer than 20 cm left out (pouches, hands, a pistol).
+// Level 3 makes a box plain at the rounded box's volume (each side a little shorter), so that a
+// limb does not read fatter; the finer levels drop only roundings too small to matter.
 // A part's size is the box round its corners in the model's space, each side at least 1 cm.
-constexpr int k_model_details = 3;
+constexpr int k_model_details = 4;
 
 // The model NAME of a content root at a detail level, built on first use and kept for the
 // run. Null (with the reasons added to `errors`, on every call) when it cannot be built.

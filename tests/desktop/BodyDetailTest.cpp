@@ -15,11 +15,11 @@ TEST(BodyDetail, GoesByHowTallTheBodyStandsOnScreen) {
         int height, level;
     } cases[] = {
         {2, t60, 720, 0},     {9.9f, t60, 720, 0},  {10.1f, t60, 720, 1}, {19.9f, t60, 720, 1},
-        {20.1f, t60, 720, 2}, {300, t60, 720, 2},
+        {20.1f, t60, 720, 2}, {34.9f, t60, 720, 2}, {35.1f, t60, 720, 3}, {300, t60, 720, 3},
         {15, t60, 1440, 0},   {30, t60, 1440, 1},   // twice the pixels: as near as half the distance
         {15, t60, 360, 2},                          // the low preset's half-size view
         {40, t20, 720, 1},    {25, t20, 720, 0},    // the scope's narrow view brings it closer
-        {5, t60, 0, 2},       {0, t60, 720, 0},     // no view, or at the eye
+        {5, t60, 0, 3},       {0, t60, 720, 0},     // no view, or at the eye
     };
     for (const Case& c : cases)
         EXPECT_EQ(Renderer::body_detail(c.distance, c.tan_half_fov, c.height), c.level)

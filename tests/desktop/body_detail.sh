@@ -20,7 +20,7 @@ seconds 2
 screenshot SHOT
 SCN
 
-drew() { sed -n 's/.*the last frame drew \([0-9]*\) triangles.*detail 0\/1\/2: \([0-9]*\)\/\([0-9]*\)\/\([0-9]*\)).*/\1 \2 \3 \4/p' "$1"; }
+drew() { sed -n 's/.*the last frame drew \([0-9]*\) triangles.*detail 0\/1\/2\/3: \([0-9]*\)\/\([0-9]*\)\/\([0-9]*\)\/\([0-9]*\)).*/\1 \2 \3 \4 \5/p' "$1"; }
 for preset in medium low; do
     for detail in 0 1; do
         run="$work/$preset-$detail"
@@ -30,12 +30,13 @@ for preset in medium low; do
             { cat "$run.log"; fail "run $preset $detail"; }
         grep -q "screenshot written to $run.png" "$run.log" || fail "no screenshot at $preset"
     done
-    read -r full_tris full0 full1 full2 <<<"$(drew "$work/$preset-0.log")"
-    read -r tris at0 at1 at2 <<<"$(drew "$work/$preset-1.log")"
-    echo "$preset: $full_tris triangles at full detail ($full0/$full1/$full2 bodies at 0/1/2), $tris by distance ($at0/$at1/$at2)"
-    [ "$full0" -ge 50 ] && [ "$full1" -eq 0 ] && [ "$full2" -eq 0 ] || fail "RIDGEBACK_BODY_DETAIL=0 drew coarser bodies at $preset"
-    [ $((at0 + at1 + at2)) -eq "$full0" ] || fail "not every body was drawn by distance at $preset"
-    [ "$at2" -gt $((at0 + at1)) ] || fail "the battle's far bodies were not drawn at the coarsest level at $preset"
+    read -r full_tris full0 full1 full2 full3 <<<"$(drew "$work/$preset-0.log")"
+    read -r tris at0 at1 at2 at3 <<<"$(drew "$work/$preset-1.log")"
+    echo "$preset: $full_tris triangles at full detail ($full0/$full1/$full2/$full3 bodies at 0/1/2/3), $tris by distance ($at0/$at1/$at2/$at3)"
+    [ "$full0" -ge 50 ] && [ $((full1 + full2 + full3)) -eq 0 ] || fail "RIDGEBACK_BODY_DETAIL=0 drew coarser bodies at $preset"
+    [ $((at0 + at1 + at2 + at3)) -eq "$full0" ] || fail "not every body was drawn by distance at $preset"
+    [ $((at2 + at3)) -gt $((at0 + at1)) ] || fail "the battle's far bodies were not drawn at the coarsest levels at $preset"
+    [ "$at3" -gt 0 ] || fail "no body was far enough for the coarsest level at $preset"
     [ $((tris * 10)) -le $((full_tris * 7)) ] || fail "by distance drew $tris triangles, not 30 % fewer than $full_tris at $preset"
     alike=--alike
     [ "$preset" = low ] && alike=--alike=30

@@ -209,6 +209,7 @@ TEST_F(ModelFiles, CoarserDetailLevelsTurnFewerSegmentsAndLeaveOutSmallParts) {
         {rounded2, bevel, 12, 12, 12, 12},  // as written
         {rounded1, bevel, 8, 12, 12, 12},   // one segment a quarter, at most 8 round
         {rounded1, 12, 6, 12, 0, 0},        // the 3 cm bevel plain, at most 6 round, the buckle and eye left out
+        {12, 12, 4, 0, 0, 0},               // every box plain, at most 4 round, the 11 cm pouch left out too
     };
     std::vector<LoadError> errors;
     auto full = load_model(root_, "Kit", errors);
@@ -231,7 +232,7 @@ TEST_F(ModelFiles, CoarserDetailLevelsTurnFewerSegmentsAndLeaveOutSmallParts) {
         EXPECT_NEAR(volume(*m), volume(*full), volume(*full) * 0.05) << "detail " << d;
     }
     // Out of range is the nearest level.
-    EXPECT_EQ(load_model(root_, "Kit", errors, 7).get(), load_model(root_, "Kit", errors, 2).get());
+    EXPECT_EQ(load_model(root_, "Kit", errors, 7).get(), load_model(root_, "Kit", errors, k_model_details - 1).get());
     EXPECT_EQ(load_model(root_, "Kit", errors, -1).get(), full.get());
 }
 
