@@ -53,6 +53,7 @@
 #include "app/desktop/ImGuiGui.h"
 #include "app/desktop/Input.h"
 #include "app/desktop/Renderer.h"
+#include "app/desktop/StartThreads.h"
 #include "app/desktop/TestAdOverlay.h"
 #include "app/desktop/TouchControls.h"
 #include "app/desktop/UiLayer.h"
@@ -121,6 +122,7 @@ private:
     bool open_window();
     void start_fonts();
     void fonts_ready();
+    void renderer_failed() const;
     void menu_ready();
     void teardown();
     void handle(const SDL_Event& e);
@@ -150,8 +152,6 @@ private:
     SDL_GLContext gl_ = nullptr;
     bool imgui_sdl_ = false, imgui_gl_ = false, sdl_ = false;
     Fonts fonts_;
-    std::thread atlas_;  // baking the typeface's atlas (start_fonts)
-    std::thread menu_;   // building the first scene while the window opens (run)
     ImGuiGui gui_;
     UiLayer ui_;
     std::unique_ptr<LevelPictures> level_pictures_;  // made with the window's context
@@ -206,7 +206,7 @@ void Desktop::start_fonts() {
     io.IniFilename = nullptr;  // nothing written beside the player's files
     io.LogFilename = nullptr;
     // The faces are read and added on that thread too: nothing asks for them before the join.
-    atlas_ = std::thread([this, atlas = io.Fonts] {
+    atlas_thread().run([this, atlas = io.Fonts] {
         fonts_.load();
         unsigned char* pixels = nullptr;
         int w = 0, h = 0;
@@ -214,13 +214,9 @@ void Desktop::start_fonts() {
     });
 }
 
-void Desktop::fonts_ready() {
-    if (atlas_.joinable()) atlas_.join();
-}
+void Desktop::fonts_ready() { atlas_thread().join(); }
 
-void Desktop::menu_ready() {
-    if (menu_.joinable()) menu_.join();
-}
+void Desktop::menu_ready() { menu_thread().join(); }
 
 bool Desktop::open_window() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers are handled as fingers
@@ -281,10 +277,12 @@ bool Desktop::open_window() {
     imgui_sdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
     imgui_gl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
     start_mark("ImGui back ends");
-    const bool renderer = imgui_sdl_ && imgui_gl_ && renderer_.init();
+    // A scenario's frames may draw the 3D view at once: its programs are built here. A player's
+    // window builds them after its first frame, the menu, is on screen (run).
+    const bool renderer = imgui_sdl_ && imgui_gl_ && renderer_.init() && (opt_.script.empty() || renderer_.prepare_programs());
     start_mark("renderer");
     if (!renderer) {
-        say("the renderer could not start (see the lines above); run with --headless to play without a window");
+        renderer_failed();
         return false;
     }
     SDL_StopTextInput();  // only while an input field has the keyboard
@@ -294,6 +292,10 @@ bool Desktop::open_window() {
         trace_ = std::make_unique<FrameTrace>(200000);
     }
     return true;
+}
+
+void Desktop::renderer_failed() const {
+    say("the renderer could not start (see the lines above); run with --headless to play without a window");
 }
 
 void Desktop::swap() {
@@ -642,7 +644,7 @@ int Desktop::run() {
     // baked on another (a recording's run builds it after restoring the store the recording
     // began with). Building runs none of the scene's code and this thread touches no scene
     // until the build is joined, after the window's GL objects are made.
-    if (opt_.script.empty() && opt_.replay.empty()) menu_ = std::thread([this] { program_.build_first_scene(); });
+    if (opt_.script.empty() && opt_.replay.empty()) menu_thread().run([this] { program_.build_first_scene(); });
     start_fonts();
     start_mark("ImGui context, atlas started");
     if (!open_window()) return 1;
@@ -691,7 +693,7 @@ int Desktop::run() {
 
     const bool shot = !opt_.screenshot.empty();
     const int last_frame = opt_.frames >= 0 ? opt_.frames : shot ? k_default_shot_frames : -1;
-    bool shot_ok = true;
+    bool shot_ok = true, drawn_ok = true;
     start_mark("menu started");
     prev_ = now_seconds();
     prev_cpu_ = cpu_ms();
@@ -708,6 +710,11 @@ int Desktop::run() {
             start_mark("first frame finished");
             tell_shown();
             write_start_trace();
+            if (!renderer_.prepare_programs()) {
+                renderer_failed();
+                drawn_ok = false;
+                break;
+            }
         }
         if (last) break;
         // Without vsync a frame waits out its share of the frame cap: an idle menu must not
@@ -722,7 +729,7 @@ int Desktop::run() {
     report_drawn();
     finish_wav();
     finish_trace();
-    return shot_ok ? 0 : 1;
+    return shot_ok && drawn_ok ? 0 : 1;
 }
 
 void Desktop::push_device(const std::string& control, float value) {
@@ -1029,10 +1036,13 @@ void warm_up_desktop() {
     // SDL starts first, while this is the program's only thread: its start may fork a helper
     // (the message bus's autolaunch, where no session bus runs), and a child forked while
     // another thread holds an allocator's lock can hang on it. A failure here is left to the
-    // window's own start, which tries again and says why.
+    // window's own start, which tries again and says why. The start's own threads are made
+    // before the driver starts loading, which would hold them up (StartThreads.h).
     start_mark("main");
     SDL_Init(k_sdl_systems);
     start_mark("SDL started");
+    desktop::menu_thread().make();
+    desktop::atlas_thread().make();
     desktop::start_driver_warmup();
 }
 

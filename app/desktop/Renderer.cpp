@@ -435,7 +435,9 @@ Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
     return {};
 }
 
-bool Renderer::init() {
+bool Renderer::prepare_programs() {
+    if (programs_tried_) return programs_ok_;
+    programs_tried_ = true;
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
     stretch_ = build_program("view stretch", k_stretch_vs, k_stretch_fs);
@@ -443,13 +445,17 @@ bool Renderer::init() {
     const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MERGED 0\n#define MAX_BONES " + std::to_string(k_max_bones) + "\n";
     depth_ = build_program("shadow depth", (rigid + k_depth_vs).c_str(), k_depth_fs);
     depth_skinned_ = build_program("shadow depth (skinned)", (skinned + k_depth_vs).c_str(), k_depth_fs);
-    if (!lit_program(0, Kind::rigid) || !sky_ || !text_) return false;
+    if (!depth_) shadow_failed_ = true;
+    if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
+    programs_ok_ = lit_program(0, Kind::rigid) && sky_ && text_;
+    return programs_ok_;
+}
+
+bool Renderer::init() {
     // RIDGEBACK_MERGE_STATIC=0 draws every static piece on its own (to compare against).
     if (const char* m = std::getenv("RIDGEBACK_MERGE_STATIC"); m && std::string(m) == "0") merge_.set_enabled(false);
     // RIDGEBACK_BODY_DETAIL=0 draws every skinned body at its full detail (to compare against).
     if (const char* d = std::getenv("RIDGEBACK_BODY_DETAIL"); d && std::string(d) == "0") body_details_ = false;
-    if (!depth_) shadow_failed_ = true;
-    if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
     glGenVertexArrays(1, &empty_vao_);
     for (MeshShape s : {MeshShape::box, MeshShape::sphere, MeshShape::capsule, MeshShape::cylinder, MeshShape::plane,
                         MeshShape::cone})
@@ -498,6 +504,7 @@ void Renderer::shutdown() {
     view_w_ = view_h_ = 0;
     sky_ = text_ = depth_ = depth_skinned_ = stretch_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
     shadow_size_ = 0;
+    programs_tried_ = programs_ok_ = false;
 }
 
 const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
@@ -691,6 +698,7 @@ void Renderer::set_fog_uniforms(GLuint p, const RenderSettings& rs, const Vec3& 
 // HUD and the menus are drawn afterwards by the caller, at the window's own resolution.
 bool Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool hidden, const Color* backdrop,
                     const Hud::Tint* tint) {
+    if (!hidden && !prepare_programs()) hidden = true;  // only cleared: the programs do not build here
     backdrop_ = hidden ? backdrop : nullptr;
     float s = hidden ? 1.0f : quality_of(Graphics::preset()).view_scale;
     int w = fb_w, h = fb_h;

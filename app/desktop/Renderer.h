@@ -39,8 +39,13 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Needs a current GL 3.3 context. False (logged) when a shader cannot be built.
+    // Needs a current GL 3.3 context. Makes the view's buffers and shapes; the programs wait
+    // for prepare_programs(), which the first view drawn calls if nobody did before.
     bool init();
+    // Builds the 3D view's programs, once: the program calls it after the first frame is on
+    // screen (a window of menus draws none of them). False (logged) when a shader cannot be
+    // built; the view is then only cleared.
+    bool prepare_programs();
     void shutdown();
 
     // Draws the scene (or only a sky when there is no scene or camera) into the current
@@ -179,6 +184,7 @@ private:
     GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
     int view_w_ = 0, view_h_ = 0;      // the target's size
     bool view_failed_ = false;
+    bool programs_tried_ = false, programs_ok_ = false;  // prepare_programs()
     GLuint view_target_ = 0;           // this frame's: view_fbo_ or the window's
     int drawn_w_ = 0, drawn_h_ = 0;    // the 3D view's size last frame
     const Color* backdrop_ = nullptr;  // this frame's, while hidden
