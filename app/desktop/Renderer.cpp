@@ -76,6 +76,20 @@ out vec3 v_back;   // and on the other (two-sided meshes)
 layout(location = 3) in vec2 a_piece;  // darkening, metal
 out float v_metal;
 #endif
+#if FAR
+// Small pieces far off: their faces are flat, so light worked out at the corners is what every
+// pixel of a face would get; only the shadow is looked up per pixel (k_far_fs).
+uniform vec3 u_eye;
+uniform vec3 u_fog;  // start, end, on
+out vec3 v_lit;      // all light but the sun's, times the colour
+out float v_fog;
+#if SHADOWS > 0
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform float u_texel;
+out vec3 v_sun;      // the sun's share, times the colour (0 on faces turned from it)
+#endif
+#endif
 vec3 light_for(vec3 n, float ao) {
     vec3 l = mix(u_ground, u_ambient, n.y * 0.5 + 0.5) * ao;
     for (int i = FIRST_DIR; i < u_dir_count; ++i) l += u_dir_color[i] * max(dot(n, u_dir[i]), 0.0);
@@ -87,6 +101,26 @@ void main() {
     v_look = vec2(a_bone.y, mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), u_local_ao));
     v_world = w.xyz;
     v_tint = a_color * a_color;
+    gl_Position = u_view_proj * w;
+}
+#elif FAR
+void main() {
+    vec4 w = u_model * vec4(a_pos, 1.0);
+    vec3 n = normalize(u_normal * a_normal);
+    vec3 tint = a_color * a_color;
+    v_lit = tint * light_for(n, a_piece.x);
+#if SHADOWS > 0
+    float ndl = dot(n, u_sun_dir);
+    v_sun = ndl > 0.0 ? tint * u_sun_color * ndl : vec3(0.0);
+    // Steeper faces need a larger offset against their own shadow.
+    float bias = u_texel * (1.5 + 3.0 * sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.2));
+    v_shadow = (u_light_proj * w).xyz - vec3(0.0, 0.0, bias);
+#endif
+    float f = clamp((distance(w.xyz, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+    v_fog = u_fog.z > 0.5 ? f * (2.0 - f) : 0.0;
+    v_world = w.xyz;
+    v_normal = n;
+    v_tint = tint;
     gl_Position = u_view_proj * w;
 }
 #else
@@ -252,6 +286,61 @@ void main() {
         float f = clamp((distance(v_world, u_eye) - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
         c = mix(c, u_fog_color, f * (2.0 - f));
     }
+    o_color = vec4(sqrt(max(c, vec3(0.0))), u_color.a);
+}
+)";
+
+// Small merged pieces far off (the FAR vertex program): light from the corners, the sun's
+// share through the shadow map, point lights per pixel, fog from the corners.
+const char* k_far_fs = R"(
+in vec3 v_lit;
+in float v_fog;
+uniform vec4 u_color;      // linear
+uniform vec3 u_fog_color;  // linear
+#if SHADOWS > 0
+in vec3 v_sun;
+in vec3 v_shadow;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_texel;
+#endif
+#if POINT_LIGHTS > 0
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_tint;
+uniform vec4 u_point[POINT_LIGHTS];  // position, range
+uniform vec3 u_point_color[POINT_LIGHTS];
+#endif
+out vec4 o_color;
+void main() {
+    vec3 c = v_lit;
+#if SHADOWS > 0
+    vec3 p = v_shadow;
+    float lit = 1.0;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+#if SHADOWS == 1
+        lit = texture(u_shadow_map, p);
+#else
+        vec2 o = vec2(u_texel * 0.75);
+        lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z)));
+#endif
+        vec2 edge = min(p.xy, 1.0 - p.xy);
+        lit = mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
+    }
+    c += v_sun * lit;
+#endif
+#if POINT_LIGHTS > 0
+    vec3 n = normalize(v_normal);
+    for (int i = 0; i < POINT_LIGHTS; ++i) {
+        vec3 d = u_point[i].xyz - v_world;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / u_point[i].w, 0.0, 1.0);
+        c += v_tint * u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+    }
+#endif
+    c = mix(c * u_color.rgb, u_fog_color, v_fog);
     o_color = vec4(sqrt(max(c, vec3(0.0))), u_color.a);
 }
 )";
@@ -429,8 +518,8 @@ Renderer::~Renderer() { shutdown(); }
 Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
     switch (p) {
         case GraphicsPreset::low: return {0, 0, 0, 0, 200, 0.5f};
-        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350, 0.75f};
-        case GraphicsPreset::high: return {2, 1, 2048, 80, 600, 1.0f};
+        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350, 0.75f, 40};
+        case GraphicsPreset::high: return {2, 1, 2048, 80, 600, 1.0f, 60};
     }
     return {};
 }
@@ -511,9 +600,12 @@ const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
     int shadows = shadow_ok_ ? quality_.shadows : 0;
     const int k = static_cast<int>(kind);
     Lit& l = lit_[shadows][quality_.detail][points][k];
+    const int detail = kind == Kind::far ? 0 : quality_.detail;
     if (l.program) return &l;
     if (l.failed) {
-        // A variant the driver refuses falls back to fewer lights, then to the plainest.
+        // A variant the driver refuses falls back to fewer lights, then to the plainest; far
+        // pieces to the program near ones are drawn with.
+        if (kind == Kind::far) return lit_program(points, Kind::merged);
         if (points) return lit_program(0, kind);
         Lit& plain = lit_[0][0][0][k];
         if (&l == &plain) return nullptr;
@@ -521,14 +613,15 @@ const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
     }
     // Built when first needed: most scenes use one or two of the variants.
     std::string head = "#version 330 core\n#define POINT_LIGHTS " + std::to_string(points) + "\n#define SHADOWS " +
-                       std::to_string(shadows) + "\n#define DETAIL " + std::to_string(quality_.detail) +
+                       std::to_string(shadows) + "\n#define DETAIL " + std::to_string(detail) +
                        "\n#define SKINNED " + (kind == Kind::skinned ? "1" : "0") + "\n#define MERGED " +
-                       (kind == Kind::merged ? "1" : "0") + "\n#define MAX_BONES " +
+                       (kind == Kind::merged || kind == Kind::far ? "1" : "0") + "\n#define FAR " +
+                       (kind == Kind::far ? "1" : "0") + "\n#define MAX_BONES " +
                        std::to_string(k_max_bones) + "\n";
     std::string name = "lit (" + std::to_string(points) + " point lights, shadows " + std::to_string(shadows) +
-                       ", detail " + std::to_string(quality_.detail) +
-                       (kind == Kind::skinned ? ", skinned" : kind == Kind::merged ? ", merged" : "") + ")";
-    l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + k_lit_fs).c_str());
+                       ", detail " + std::to_string(detail) +
+                       (kind == Kind::skinned ? ", skinned" : kind == Kind::merged ? ", merged" : kind == Kind::far ? ", merged far" : "") + ")";
+    l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + (kind == Kind::far ? k_far_fs : k_lit_fs)).c_str());
     if (!l.program) {
         l.failed = true;
         return lit_program(points, kind);
@@ -933,6 +1026,10 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
                       seen, 0.0f,   0.0f, 0, {}};
         std::copy(k_identity3, k_identity3 + 9, item.normal);
         item.kind = Kind::merged;
+        item.batch = static_cast<uint32_t>(b);
+        if (batch.small && !batch.two_sided && quality_.fine_distance > 0 &&
+            StaticMerge::distance_to(batch, eye) > quality_.fine_distance)
+            item.kind = Kind::far;
         if (seen) pick_points(item, batch.centre, {batch.radius, batch.radius, batch.radius}, false);
         opaque_.push_back(item);
     }
@@ -1158,6 +1255,10 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
                 glBindVertexArray(d.mesh->vao);
                 bound = d.mesh;
             }
+            if (d.kind == Kind::merged || d.kind == Kind::far) {
+                draw_facing(merge_.batches()[d.batch], eye);
+                continue;
+            }
             glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
             ++draw_calls_;
             triangles_drawn_ += static_cast<size_t>(d.mesh->count / 3);
@@ -1183,6 +1284,28 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
         glDepthMask(GL_TRUE);
     }
     glDisable(GL_CULL_FACE);
+}
+
+// A merged batch's runs of faces that can face the eye, in one call (the rest would only be
+// shaded to be culled).
+void Renderer::draw_facing(const StaticMerge::Batch& batch, const Vec3& eye) {
+    run_counts_.clear();
+    run_starts_.clear();
+    for (const StaticMerge::Facing& f : batch.facings) {
+        if (StaticMerge::faces_away(f, eye)) continue;
+        const void* start = reinterpret_cast<const void*>(size_t{f.first} * sizeof(uint32_t));
+        if (!run_starts_.empty() && static_cast<const char*>(run_starts_.back()) + run_counts_.back() * sizeof(uint32_t) == start) {
+            run_counts_.back() += static_cast<GLsizei>(f.count);  // follows the last run: one range
+        } else {
+            run_counts_.push_back(static_cast<GLsizei>(f.count));
+            run_starts_.push_back(start);
+        }
+        triangles_drawn_ += f.count / 3;
+    }
+    if (run_counts_.empty()) return;
+    glMultiDrawElements(GL_TRIANGLES, run_counts_.data(), GL_UNSIGNED_INT, run_starts_.data(),
+                        static_cast<GLsizei>(run_counts_.size()));
+    ++draw_calls_;
 }
 
 void Renderer::draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3& eye, ImFont* font) {

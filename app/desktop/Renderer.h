@@ -104,7 +104,8 @@ private:
     static constexpr int k_max_bones = 16;  // on one skinned model
     // What a mesh's vertices carry: its own space (rigid), bones (skinned), or already the
     // world with each piece's colour and look (merged static pieces).
-    enum class Kind : uint8_t { rigid, skinned, merged };
+    // far: merged small pieces far off, lit per vertex without the surface detail.
+    enum class Kind : uint8_t { rigid, skinned, merged, far };
     struct DrawItem {
         const GpuMesh* mesh;
         Mat4 model;
@@ -123,6 +124,7 @@ private:
         uint8_t bone_count = 0;   // 0: a rigid mesh
         Kind kind = Kind::rigid;
         const GpuMesh* shadow_mesh = nullptr;  // casts its shadow with this one instead
+        uint32_t batch = 0;  // merged: its batch (drawn by its runs that face the eye)
     };
     // What a preset turns on, and the lit program for each combination, built on first use.
     struct Quality {
@@ -132,6 +134,10 @@ private:
         float shadow_reach = 0;  // metres in front of the camera the map covers
         float draw_distance = 0;  // metres: nothing farther is drawn (fog or not)
         float view_scale = 1;    // the 3D view's size against the window's, each way
+        // Metres: merged small pieces (crates, rocks, barrels) wholly farther than this are a
+        // few pixels each, drawn by a program that lights them per vertex (exact on their flat
+        // faces) without the per-pixel surface detail (0: never).
+        float fine_distance = 0;
     };
     static Quality quality_of(GraphicsPreset p);
     struct Lit {
@@ -172,11 +178,12 @@ private:
     void draw_sky(const SkyView* view);  // null: a plain top-to-bottom gradient
     void draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView* sky, const Quat& rot);
     void draw_texts(const Scene& scene, const Mat4& view_proj, const Vec3& eye, ImFont* font);
+    void draw_facing(const StaticMerge::Batch& batch, const Vec3& eye);
     // `linear`: the program works in linear light (the lit meshes), not in sRGB.
     void set_fog_uniforms(GLuint program, const RenderSettings& rs, const Vec3& eye, bool linear);
 
     // [shadows][detail][points][kind]
-    Lit lit_[3][2][k_max_points + 1][3];
+    Lit lit_[3][2][k_max_points + 1][4];
     Quality quality_;
     GraphicsPreset preset_ = GraphicsPreset::medium;
     GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0, stretch_ = 0;
@@ -230,6 +237,8 @@ private:
     // Static scenery merged per ground cell (RendererStatic.h), and each batch's upload.
     StaticMerge merge_;
     std::vector<GpuMesh> batch_meshes_;
+    std::vector<GLsizei> run_counts_;  // a merged batch's runs drawn in one call
+    std::vector<const void*> run_starts_;
     size_t batches_drawn_ = 0;
     double merge_ms_max_ = 0;
     double cull_cpu_ms_ = 0, submit_cpu_ms_ = 0;

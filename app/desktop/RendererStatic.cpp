@@ -97,9 +97,37 @@ float radius_of(const std::vector<float>& v, size_t stride) {
     return r;
 }
 
-uint64_t key_of(const Vec3& p, bool two_sided) {
+uint64_t key_of(const Vec3& p, bool two_sided, bool small) {
     auto cell = [](float c) { return static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(std::floor(c / StaticMerge::k_cell)))); };
-    return (cell(p.x) << 33) | (cell(p.z) << 1) | (two_sided ? 1u : 0u);
+    return (cell(p.x) << 34) | (cell(p.z) << 2) | (small ? 2u : 0u) | (two_sided ? 1u : 0u);
+}
+
+// The run a merged triangle goes in, by the face's own normal turned to the side its corners'
+// normals point to: one of the six axes when it faces along one (most built pieces: those runs
+// have no spread at all), else up, down or one of eight compass sectors; the last run when the
+// face has no normal.
+size_t facing_of(const std::vector<float>& v, const uint32_t t[3], Vec3& normal) {
+    constexpr size_t S = StaticMerge::k_stride;
+    auto at = [&](uint32_t i, size_t k) { return Vec3{v[i * S + k], v[i * S + k + 1], v[i * S + k + 2]}; };
+    const Vec3 a = at(t[0], 0);
+    Vec3 n = cross(at(t[1], 0) - a, at(t[2], 0) - a);
+    const Vec3 told = at(t[0], 3) + at(t[1], 3) + at(t[2], 3);
+    if (n.length_sq() < 1e-20f || told.length_sq() < 1e-12f) return StaticMerge::k_facings - 1;
+    if (dot(n, told) < 0) n = -n;
+    normal = n.normalized();
+    const float axis[3] = {normal.x, normal.y, normal.z};
+    for (size_t k = 0; k < 3; ++k)
+        if (std::fabs(axis[k]) > 0.9999f) return k * 2 + (axis[k] < 0 ? 1 : 0);
+    if (normal.y > 0.75f) return 6;
+    if (normal.y < -0.75f) return 7;
+    const int sector = static_cast<int>(std::floor(std::atan2(normal.x, normal.z) / (k_pi / 4) + 0.5f));
+    return 8 + static_cast<size_t>(((sector % 8) + 8) % 8);
+}
+
+// How far the piece reaches from its origin, scaled.
+float reach_of(const GameObject& o, float radius) {
+    Vec3 s = o.transform().lossy_scale();
+    return radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
 }
 
 // Anything that moves the piece on its own: a body physics moves, or an animation.
@@ -179,8 +207,7 @@ const StaticMerge::Cpu* StaticMerge::geometry(const GameObject& o) {
 bool StaticMerge::may_merge(const GameObject& o, const Cpu& g) const {
     const MeshData& md = *o.mesh;
     if (md.color.a < 0.999f || (g.stride != 6 && g.stride != 9)) return false;  // see-through, skinned
-    Vec3 s = o.transform().lossy_scale();
-    if (g.radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) > k_max_radius) return false;
+    if (reach_of(o, g.radius) > k_max_radius) return false;
     return !moved_by_something(o);
 }
 
@@ -228,11 +255,13 @@ bool StaticMerge::take(const GameObject& o) {
         return false;
     }
     const bool two_sided = o.mesh->shape == MeshShape::triangles;
-    uint64_t key = key_of(o.transform().position(), two_sided);
+    const bool small = reach_of(o, g->radius) <= k_small_radius;
+    uint64_t key = key_of(o.transform().position(), two_sided, small);
     auto [it, fresh] = by_key_.emplace(key, static_cast<uint32_t>(batches_.size()));
     if (fresh) {
         batches_.emplace_back();
         batches_.back().two_sided = two_sided;
+        batches_.back().small = small;
         members_.emplace_back();
         dirty_.push_back(0);
     }
@@ -317,15 +346,77 @@ void StaticMerge::rebuild(uint32_t b) {
             lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
             hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
         }
-        for (uint32_t i : g->indices) batch.indices.push_back(first + i);
+        // A mirrored piece's corners run the other way round: turned back, so that its front
+        // faces stay the ones its normals point out of.
+        const bool mirrored = sc.x * sc.y * sc.z < 0;
+        for (size_t k = 0; k + 2 < g->indices.size(); k += 3) {
+            uint32_t t[3] = {first + g->indices[k], first + g->indices[k + 1], first + g->indices[k + 2]};
+            if (mirrored) std::swap(t[1], t[2]);
+            Vec3 n;
+            const size_t run = batch.two_sided ? k_facings - 1 : facing_of(batch.vertices, t, n);
+            by_facing_[run].insert(by_facing_[run].end(), t, t + 3);
+            normals_[run].push_back(n);
+        }
+    }
+    batch.facings.clear();
+    for (size_t run = 0; run < k_facings; ++run) {
+        std::vector<uint32_t>& idx = by_facing_[run];
+        if (idx.empty()) continue;
+        Facing f;
+        f.first = static_cast<uint32_t>(batch.indices.size());
+        f.count = static_cast<uint32_t>(idx.size());
+        f.lo = {1e30f, 1e30f, 1e30f};
+        f.hi = {-1e30f, -1e30f, -1e30f};
+        for (uint32_t i : idx) {
+            const float* v = &batch.vertices[size_t{i} * k_stride];
+            f.lo = {std::min(f.lo.x, v[0]), std::min(f.lo.y, v[1]), std::min(f.lo.z, v[2])};
+            f.hi = {std::max(f.hi.x, v[0]), std::max(f.hi.y, v[1]), std::max(f.hi.z, v[2])};
+        }
+        if (run + 1 < k_facings) {
+            Vec3 sum;
+            for (const Vec3& n : normals_[run]) sum = sum + n;
+            if (sum.length_sq() > 1e-12f) {
+                f.axis = sum.normalized();
+                f.spread = 0;
+                for (const Vec3& n : normals_[run]) f.spread = std::max(f.spread, (n - f.axis).length());
+            }
+        }
+        batch.indices.insert(batch.indices.end(), idx.begin(), idx.end());
+        batch.facings.push_back(f);
+        idx.clear();
+        normals_[run].clear();
     }
     if (batch.indices.empty()) {
         batch.centre = {};
         batch.radius = 0;
+        batch.lo = batch.hi = {};
         return;
     }
+    batch.lo = lo;
+    batch.hi = hi;
     batch.centre = (lo + hi) * 0.5f;
     batch.radius = (hi - lo).length() * 0.5f;
+}
+
+float StaticMerge::distance_to(const Batch& b, const Vec3& p) {
+    const Vec3 d{std::max({b.lo.x - p.x, 0.0f, p.x - b.hi.x}), std::max({b.lo.y - p.y, 0.0f, p.y - b.hi.y}),
+                 std::max({b.lo.z - p.z, 0.0f, p.z - b.hi.z})};
+    return d.length();
+}
+
+bool StaticMerge::faces_away(const Facing& f, const Vec3& eye) {
+    if (f.spread >= 2) return false;
+    // Over the box, the nearest the run's plane of faces comes to the eye along the axis, and
+    // the farthest corner: a face within `spread` of the axis turns away when the first
+    // exceeds the spread times the second.
+    const Vec3 a = f.axis;
+    const float nearest = a.x * ((a.x >= 0 ? f.lo.x : f.hi.x) - eye.x) + a.y * ((a.y >= 0 ? f.lo.y : f.hi.y) - eye.y) +
+                          a.z * ((a.z >= 0 ? f.lo.z : f.hi.z) - eye.z);
+    const Vec3 far{std::max(std::fabs(f.lo.x - eye.x), std::fabs(f.hi.x - eye.x)),
+                   std::max(std::fabs(f.lo.y - eye.y), std::fabs(f.hi.y - eye.y)),
+                   std::max(std::fabs(f.lo.z - eye.z), std::fabs(f.hi.z - eye.z))};
+    const float reach = far.length();
+    return nearest > f.spread * reach + 1e-4f * (1 + reach);
 }
 
 }  // namespace rb::desktop

@@ -50,13 +50,35 @@ public:
     // larger ones (ground, terrain) stay their own draw, culled on their own.
     static constexpr float k_cell = 32.0f;
     static constexpr float k_max_radius = 16.0f;
+    // Pieces up to this radius (crates, barrels, rocks, bushes, sandbags) are batched apart from
+    // the larger ones, so that far off they can be drawn more cheaply without the walls and
+    // floors beside them changing.
+    static constexpr float k_small_radius = 1.5f;
+
+    // A batch's triangles are kept in runs by the way they face (along each of the six axes,
+    // else up, down or one of eight compass sectors): a run whose faces all turn away from the
+    // eye is left out before the driver shades a vertex of it, which on a software renderer
+    // halves the vertex and triangle set-up work of a field of boxes (the driver's own culling
+    // comes after both).
+    static constexpr size_t k_facings = 17;  // the last run holds what can face any way
+    struct Facing {
+        uint32_t first = 0, count = 0;  // into the indices
+        Vec3 axis;                      // the faces' mean direction
+        float spread = 2;               // the largest |normal - axis| of its faces (2: any)
+        Vec3 lo, hi;                    // the box around its triangles
+    };
+    // True when every face of the run turns away from an eye at `eye` (none can be seen).
+    static bool faces_away(const Facing& f, const Vec3& eye);
 
     struct Batch {
         std::vector<float> vertices;  // k_stride floats each
-        std::vector<uint32_t> indices;
+        std::vector<uint32_t> indices;  // in facing runs
+        std::vector<Facing> facings;    // the runs that hold triangles
         Vec3 centre;
         float radius = 0;
+        Vec3 lo, hi;  // the box around its vertices
         bool two_sided = false;
+        bool small = false;  // small pieces only (k_small_radius)
         bool changed = false;  // rebuilt since the renderer last uploaded it
         size_t members = 0;
     };
@@ -73,6 +95,9 @@ public:
     bool take(const GameObject& o);
     // Drops members not seen this frame and rebuilds the batches that changed.
     void end();
+
+    // From `p` to the nearest point of the batch's box (0 inside it).
+    static float distance_to(const Batch& b, const Vec3& p);
 
     const std::vector<Batch>& batches() const { return batches_; }
     std::vector<Batch>& batches() { return batches_; }
@@ -124,6 +149,8 @@ private:
     Cpu primitives_[8];
     std::unordered_map<const ModelMesh*, Cpu> models_;
     Cpu scratch_;  // a triangle mesh's geometry, built when needed
+    std::vector<uint32_t> by_facing_[k_facings];  // a rebuild's indices, sorted by facing
+    std::vector<Vec3> normals_[k_facings];        // and its faces' normals
 };
 
 }  // namespace rb::desktop

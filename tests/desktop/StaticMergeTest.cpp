@@ -278,3 +278,135 @@ TEST(StaticMerge, SwitchedOffDoesNothing) {
 
 }  // namespace
 }  // namespace rb::desktop
+
+namespace rb::desktop {
+namespace {
+
+// The outward normal of a merged triangle of a box piece centred at `centre`, from its corners
+// alone (not from the normals the merge carries).
+Vec3 outward(const StaticMerge::Batch& b, const uint32_t* t, const Vec3& centre, Vec3& middle) {
+    auto at = [&](uint32_t i) { return Vec3{b.vertices[i * S], b.vertices[i * S + 1], b.vertices[i * S + 2]}; };
+    Vec3 n = cross(at(t[1]) - at(t[0]), at(t[2]) - at(t[0]));
+    middle = (at(t[0]) + at(t[1]) + at(t[2])) * (1.0f / 3);
+    return dot(n, middle - centre) < 0 ? -n : n;
+}
+
+TEST(StaticMergeFacing, RunsLeftOutForAnEyeHoldNoFaceTurnedToItAndHalfAFieldOfBoxes) {
+    // Boxes ahead of and to the right of the eye's column (as in the bench's field), one turned
+    // a quarter, one by 30 degrees, one tilted and one mirrored.
+    Scene s("Field");
+    std::vector<Vec3> centres;
+    for (int k = 0; k < 12; ++k) {
+        Vec3 at{2.0f + 2.5f * static_cast<float>(k % 4), 0.6f, 3.0f + 2.5f * static_cast<float>(k / 4)};
+        GameObject& o = piece(s, "B" + std::to_string(k), MeshShape::box, at);
+        o.transform().set_local_scale({0.8f, 1.2f, 0.8f});
+        if (k == 1) o.transform().set_rotation(Quat::euler({0, 90, 0}));
+        if (k == 2) o.transform().set_rotation(Quat::euler({0, 30, 0}));
+        if (k == 3) o.transform().set_rotation(Quat::euler({20, 0, 10}));
+        if (k == 4) o.transform().set_local_scale({-0.8f, 1.2f, 0.8f});
+        centres.push_back(at);
+    }
+    StaticMerge m;
+    frame(s, m);
+    ASSERT_TRUE(frame(s, m).empty());
+    ASSERT_EQ(m.batches().size(), 1u);
+    const StaticMerge::Batch& b = m.batches()[0];
+    ASSERT_FALSE(b.facings.empty());
+    uint32_t covered = 0;
+    for (const auto& f : b.facings) {
+        EXPECT_EQ(f.first, covered) << "the runs follow each other over all the indices";
+        covered += f.count;
+    }
+    EXPECT_EQ(covered, b.indices.size());
+
+    // Which piece a triangle belongs to: the nearest centre to its middle.
+    auto piece_of = [&](const Vec3& middle) {
+        size_t best = 0;
+        for (size_t k = 1; k < centres.size(); ++k)
+            if (distance(middle, centres[k]) < distance(middle, centres[best])) best = k;
+        return best;
+    };
+    struct Eye {
+        Vec3 at;
+        bool half;  // every box wholly to one side of it on each axis: three faces of six hidden
+    };
+    for (const Eye& eye : {Eye{{0, 8, -4}, true}, Eye{{0, -3, -4}, true}, Eye{{30, 5, 30}, true}, Eye{{6, 0.6f, 5}, false}}) {
+        size_t hidden = 0, boxes_hidden = 0;
+        for (const auto& f : b.facings) {
+            if (!StaticMerge::faces_away(f, eye.at)) continue;
+            hidden += f.count / 3;
+            for (uint32_t i = f.first; i < f.first + f.count; i += 3) {
+                Vec3 middle;
+                const size_t k = piece_of(Vec3{b.vertices[b.indices[i] * S], b.vertices[b.indices[i] * S + 1],
+                                               b.vertices[b.indices[i] * S + 2]});
+                const Vec3 n = outward(b, &b.indices[i], centres[k], middle);
+                EXPECT_LE(dot(n, eye.at - middle), 1e-5f) << "a face turned to the eye is left out, piece " << k;
+                if (k > 4) ++boxes_hidden;
+            }
+        }
+        if (eye.half) {
+            EXPECT_EQ(boxes_hidden, 7u * 6) << "the seven plain boxes: three faces (six triangles) each hidden";
+        } else {
+            EXPECT_LT(hidden, b.indices.size() / 3) << "an eye among the boxes sees some of every facing";
+        }
+    }
+    // Every merged triangle runs the same way round about the normals it carries, the mirrored
+    // box's too, so the driver culls the same side of all of them.
+    int agree = 0, disagree = 0;
+    for (size_t i = 0; i + 2 < b.indices.size(); i += 3) {
+        auto at = [&](uint32_t v) { return Vec3{b.vertices[v * S], b.vertices[v * S + 1], b.vertices[v * S + 2]}; };
+        auto normal = [&](uint32_t v) { return Vec3{b.vertices[v * S + 3], b.vertices[v * S + 4], b.vertices[v * S + 5]}; };
+        const uint32_t* t = &b.indices[i];
+        Vec3 n = cross(at(t[1]) - at(t[0]), at(t[2]) - at(t[0]));
+        (dot(n, normal(t[0]) + normal(t[1]) + normal(t[2])) > 0 ? agree : disagree)++;
+    }
+    EXPECT_TRUE(agree == 0 || disagree == 0) << agree << " triangles one way, " << disagree << " the other";
+}
+
+TEST(StaticMergeFacing, ARunTurnsAwayOnlyWhenNoFaceWithinItsSpreadCanFaceTheEye) {
+    struct Case {
+        const char* name;
+        Vec3 axis;
+        float spread;
+        Vec3 lo, hi, eye;
+        bool away;
+    };
+    const Case cases[] = {
+        {"tops seen from above", {0, 1, 0}, 0, {0, 0, 0}, {1, 1, 1}, {0.5f, 5, 0.5f}, false},
+        {"tops seen from below", {0, 1, 0}, 0, {0, 0, 0}, {1, 1, 1}, {0.5f, -1, 0.5f}, true},
+        {"tops seen from their own height", {0, 1, 0}, 0, {0, 0, 0}, {1, 1, 1}, {5, 1, 5}, false},
+        {"tops from beside, below the highest", {0, 1, 0}, 0, {0, 0, 0}, {1, 1, 1}, {5, 0.5f, 5}, false},
+        {"a spread cone from straight below", {0, 1, 0}, 0.5f, {0, 0, 0}, {1, 0, 1}, {0.5f, -10, 0.5f}, true},
+        {"the same from far to the side", {0, 1, 0}, 0.5f, {0, 0, 0}, {1, 0, 1}, {50, -1, 0.5f}, false},
+        {"faces that can face any way", {0, 1, 0}, 2, {0, 0, 0}, {1, 1, 1}, {0.5f, -10, 0.5f}, false},
+        {"backs of a wall, eye in front", {0, 0, 1}, 0, {-5, 0, 10}, {5, 3, 10}, {0, 1.7f, 0}, true},
+        {"fronts of the wall", {0, 0, -1}, 0, {-5, 0, 10}, {5, 3, 10}, {0, 1.7f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        StaticMerge::Facing f;
+        f.axis = c.axis;
+        f.spread = c.spread;
+        f.lo = c.lo;
+        f.hi = c.hi;
+        EXPECT_EQ(StaticMerge::faces_away(f, c.eye), c.away) << c.name;
+    }
+}
+
+TEST(StaticMerge, SmallPiecesAreBatchedApartFromLargeOnesInTheSameCell) {
+    Scene s("Yard");
+    piece(s, "Crate", MeshShape::box, {1, 0.5f, 1});
+    piece(s, "Barrel", MeshShape::cylinder, {3, 0.5f, 1});
+    piece(s, "Wall", MeshShape::box, {5, 1.5f, 1}).transform().set_local_scale({8, 3, 0.4f});
+    StaticMerge m;
+    frame(s, m);
+    ASSERT_TRUE(frame(s, m).empty());
+    ASSERT_EQ(m.batches().size(), 2u);
+    for (const auto& b : m.batches()) {
+        EXPECT_EQ(b.members, b.small ? 2u : 1u);
+        EXPECT_FLOAT_EQ(StaticMerge::distance_to(b, (b.lo + b.hi) * 0.5f), 0.0f) << "inside its own box";
+        EXPECT_NEAR(StaticMerge::distance_to(b, Vec3{b.hi.x + 3, b.hi.y, b.lo.z - 4}), 5.0f, 1e-4f);
+    }
+}
+
+}  // namespace
+}  // namespace rb::desktop
