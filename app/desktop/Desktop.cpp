@@ -852,17 +852,17 @@ int Desktop::run_script() {
 }
 
 void Desktop::report_drawn() const {
-    char drawn[480];
+    char drawn[560];
     std::snprintf(drawn, sizeof drawn,
                   "the last frame drew %zu triangles in %zu draw calls (%zu meshes out of view; %zu static pieces "
                   "merged, %zu merged batches in view; merging took at most %.2f ms in a frame; skinned bodies "
                   "in view at detail 0/1/2/3: %zu/%zu/%zu/%zu); the frame thread's processor time a frame: culling %.3f ms, "
-                  "drawing %.3f ms",
+                  "drawing %.3f ms; %zu batches of small pieces drawn as far off",
                   renderer_.last_triangles(), renderer_.last_draw_calls(), renderer_.last_culled(),
                   renderer_.last_merged(), renderer_.last_batches(), renderer_.merge_ms_max(),
                   renderer_.last_bodies_at(0), renderer_.last_bodies_at(1), renderer_.last_bodies_at(2),
                   renderer_.last_bodies_at(3),
-                  renderer_.cull_cpu_ms(), renderer_.submit_cpu_ms());
+                  renderer_.cull_cpu_ms(), renderer_.submit_cpu_ms(), renderer_.last_far_batches());
     log_info(drawn);
 }
 

@@ -1009,6 +1009,7 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
     }
     const double batch_cpu = thread_cpu_ms();
     batches_drawn_ = 0;
+    far_drawn_ = 0;
     static const float k_identity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (size_t b = 0; b < batch_meshes_.size(); ++b) {
         const StaticMerge::Batch& batch = merge_.batches()[b];
@@ -1028,8 +1029,10 @@ void Renderer::draw_view(const Scene* scene, int fb_w, int fb_h, ImFont* font, b
         item.kind = Kind::merged;
         item.batch = static_cast<uint32_t>(b);
         if (batch.small && !batch.two_sided && quality_.fine_distance > 0 &&
-            StaticMerge::distance_to(batch, eye) > quality_.fine_distance)
+            StaticMerge::distance_to(batch, eye) > quality_.fine_distance) {
             item.kind = Kind::far;
+            if (seen) ++far_drawn_;
+        }
         if (seen) pick_points(item, batch.centre, {batch.radius, batch.radius, batch.radius}, false);
         opaque_.push_back(item);
     }

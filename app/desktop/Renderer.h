@@ -75,6 +75,7 @@ public:
     // Static pieces drawn inside merged batches last frame, and the batches drawn for them.
     size_t last_merged() const { return merge_.merged(); }
     size_t last_batches() const { return batches_drawn_; }
+    size_t last_far_batches() const { return far_drawn_; }  // of those, small pieces far off
     // The longest a frame has spent building and uploading merged batches, in milliseconds.
     double merge_ms_max() const { return merge_ms_max_; }
     // The frame thread's processor time a frame, in milliseconds, averaged over the frames that
@@ -240,6 +241,7 @@ private:
     std::vector<GLsizei> run_counts_;  // a merged batch's runs drawn in one call
     std::vector<const void*> run_starts_;
     size_t batches_drawn_ = 0;
+    size_t far_drawn_ = 0;
     double merge_ms_max_ = 0;
     double cull_cpu_ms_ = 0, submit_cpu_ms_ = 0;
     uint64_t timed_frames_ = 0;

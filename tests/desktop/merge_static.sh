@@ -45,4 +45,25 @@ for preset in medium low; do
         fail "the sign switched off is still drawn (merged, $preset)"
     fi
 done
+# From far off (the camera 60 m back) the yard's small pieces are drawn by the far program,
+# lit at their corners: alike to piece by piece (flat faces lit the same, the surface detail
+# gone), with the faces turned away never submitted.
+sed 's/^    position: \[0, 4, -9\]$/    position: [0, 12, -62]/; s/^    rotation: \[14, 0, 0\]$/    rotation: [10, 0, 0]/' \
+    "$work/content/scenes/Yard.yaml" >"$work/content/scenes/YardFar.yaml"
+grep -q "position: \[0, 12, -62\]" "$work/content/scenes/YardFar.yaml" || fail "the far camera was not placed"
+printf 'format: 1\nscenes:\n  - YardFar\n' >"$work/content/settings.yaml"
+printf 'load YardFar\nframes 30\nscreenshot %s\n' "$work/far-SHOT.png" >"$work/far.scn"
+tris() { sed -n 's/.*the last frame drew \([0-9]*\) triangles.*/\1/p' "$1"; }
+for merge in 1 0; do
+    sed "s#SHOT#$merge#" "$work/far.scn" >"$work/far-$merge.scn"
+    RIDGEBACK_MERGE_STATIC=$merge xvfb-run -a -s "-screen 0 1280x720x24" "$ridgeback" --content "$work/content" \
+        --data-dir "$work/data-far-$merge" --size 1280x720 --graphics medium \
+        --script "$work/far-$merge.scn" >"$work/far-$merge.log" 2>&1 || { cat "$work/far-$merge.log"; fail "run far $merge"; }
+done
+grep -Eq "; [1-9][0-9]* batches of small pieces drawn as far off" "$work/far-1.log" || fail "no batch drawn as far off"
+grep -q "; 0 batches of small pieces drawn as far off" "$work/far-0.log" || fail "far batches without merging"
+if grep "does not compile\|does not link" "$work/far-1.log"; then fail "a program did not build"; fi
+echo "far: $(tris "$work/far-1.log") triangles merged, $(tris "$work/far-0.log") piece by piece"
+[ "$(tris "$work/far-1.log")" -lt "$(tris "$work/far-0.log")" ] || fail "the faces turned away were drawn"
+"$check" --alike "$work/far-1.png" "$work/far-0.png" || fail "far off, merged does not look like piece by piece"
 echo "merged static ok"
