@@ -60,7 +60,7 @@ int onlookers = 0;
 
 std::shared_ptr<World> synced_world() {
     auto w = current_world();
-    if (w && onlookers == 0 && w->synced_frame() != Time::frame_count()) w->sync();
+    if (w && onlookers == 0 && w->synced_frame() != Time::frame_count()) w->sync(false);
     return w;
 }
 
@@ -221,9 +221,9 @@ void Physics::set_gravity(const Vec3& g) {
 }
 
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
-                      uint32_t layer_mask, bool hit_triggers) {
+                      uint32_t layer_mask, bool hit_triggers, const GameObject* ignore) {
     auto w = synced_world();
-    return w && w->raycast(origin, direction, max_distance, hit, layer_mask, hit_triggers);
+    return w && w->raycast(origin, direction, max_distance, hit, layer_mask, hit_triggers, ignore);
 }
 
 std::vector<GameObject*> Physics::overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask) {
@@ -257,7 +257,7 @@ void Physics::sync_transforms() {
 
 uint64_t Physics::static_revision(uint32_t layer_mask) {
     auto w = current_world();
-    if (w && onlookers == 0) w->sync();
+    if (w && onlookers == 0) w->sync(false);
     return w ? w->static_revision(layer_mask) : 0;
 }
 
@@ -265,7 +265,7 @@ void Physics::static_triangles(std::vector<Vec3>& out, uint32_t layer_mask) {
     out.clear();
     auto w = current_world();
     if (!w) return;
-    if (onlookers == 0) w->sync();
+    if (onlookers == 0) w->sync(false);
     w->static_triangles(out, layer_mask);
 }
 

@@ -84,9 +84,11 @@ public:
     static void set_gravity(const Vec3& g);
     // Nearest hit along the ray within max_distance on the given layers. Triggers are not
     // hit unless hit_triggers is set; colliders on layer k_layer_ignore_raycast never are,
-    // nor is a collider the ray starts inside. A zero direction hits nothing.
+    // nor is a collider the ray starts inside. A zero direction hits nothing. `ignore` and
+    // everything below it are passed through (a character looking out of its own body).
     static bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
-                        uint32_t layer_mask = k_all_layers, bool hit_triggers = false);
+                        uint32_t layer_mask = k_all_layers, bool hit_triggers = false,
+                        const GameObject* ignore = nullptr);
     // Objects whose colliders (triggers too) overlap a sphere, each once, in creation order.
     static std::vector<GameObject*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask = k_all_layers);
     // Moves a capsule (kinematic character shapes; `height` is the total height along Y,

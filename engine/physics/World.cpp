@@ -116,9 +116,10 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     const World& world;
     uint32_t mask;
     bool triggers;
+    const GameObject* ignore;
     btVector3 along;
-    RayFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, bool t)
-        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t), along(to - from) {}
+    RayFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, bool t, const GameObject* ig)
+        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t), ignore(ig), along(to - from) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!b || b->key.layer == k_layer_ignore_raycast || !on_layer(*b, mask)) return false;
@@ -127,8 +128,16 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
         // tree's order. A shape lies inside its own box: one the ray misses, or enters beyond
         // the nearest hit so far, cannot give a nearer hit (in a crowd, most of them).
         btScalar enter;
-        return segment_enters(m_rayFromWorld, along, proxy->m_aabbMin, proxy->m_aabbMax, k_box_slack, enter) &&
-               enter <= m_closestHitFraction && world.alive(*b);
+        if (!segment_enters(m_rayFromWorld, along, proxy->m_aabbMin, proxy->m_aabbMax, k_box_slack, enter) ||
+            enter > m_closestHitFraction || !world.alive(*b))
+            return false;
+        // The caster's own parts are passed here, in the walk, rather than hit and the ray
+        // started again beyond them.
+        if (ignore) {
+            const GameObject* o = b->obj.get();
+            if (!o || o == ignore || is_ancestor(ignore, o)) return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         // Bullet's ray against a convex shape now and then reports a hit on the plane of one
@@ -293,7 +302,7 @@ void World::mark_changed(Body& b) {
     changed_.push_back(b.obj.id());
 }
 
-void World::sync() {
+void World::sync(bool settings) {
     synced_frame_ = Time::frame_count();
     ++sync_count_;
     if (!walked_) {
@@ -314,19 +323,21 @@ void World::sync() {
         changes_->read([this](Id id) { resync(id); });
     }
     if (relist_) list_moving();
-    for (Body* b : rigid_) {
-        if (!b->in_world) continue;  // activity, collider and pose changes come by the log
-        GameObject* o = b->obj.get();
-        if (!o) {
-            forget(*b);
-            continue;
+    if (settings) {
+        for (Body* b : rigid_) {
+            if (!b->in_world) continue;  // activity, collider and pose changes come by the log
+            GameObject* o = b->obj.get();
+            if (!o) {
+                forget(*b);
+                continue;
+            }
+            // Seen by this sync's walk of the log already, or its Rigidbody's settings as they
+            // were (a crowd's thousands of standing hit zones): nothing to do.
+            const uint32_t slot = b->obj.id().index;
+            if (slot < visited_.size() && visited_[slot] == sync_count_) continue;
+            if (settings_kept(*b, *o)) continue;
+            sync_object(*o, true);
         }
-        // Seen by this sync's walk of the log already, or its Rigidbody's settings as they
-        // were (a crowd's thousands of standing hit zones): nothing to do.
-        const uint32_t slot = b->obj.id().index;
-        if (slot < visited_.size() && visited_[slot] == sync_count_) continue;
-        if (settings_kept(*b, *o)) continue;
-        sync_object(*o, true);
     }
     if (forgotten_) sweep_forgotten();
     if (!joint_pending_.empty() || joints_loose_) sync_joints();
@@ -662,8 +673,10 @@ void World::place(Body& b, const Vec3& pos, const Quat& rot) {
 
 void World::move(Body& b, const Vec3& pos, const Quat& rot) {
     btTransform tr(to_bt(rot), to_bt(pos + rot * b.offset));
+    // A plain collider wakes what rests on it, where it was and where it goes.
+    const bool wakes = !b.key.has_body && !b.key.trigger;
     btVector3 old_min, old_max;
-    b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), old_min, old_max);
+    if (wakes) b.co->getCollisionShape()->getAabb(b.co->getWorldTransform(), old_min, old_max);
     b.co->setWorldTransform(tr);
     // A kinematic body keeps its previous transform for interpolation: Bullet derives its
     // velocity from the difference at the next step, so it pushes what it runs into.
@@ -674,7 +687,7 @@ void World::move(Body& b, const Vec3& pos, const Quat& rot) {
     b.rot = rot;
     mark_changed(b);
     static_changed(b);
-    if (!b.key.has_body && !b.key.trigger) {
+    if (wakes) {
         btVector3 mn, mx;
         b.co->getCollisionShape()->getAabb(tr, mn, mx);
         mn.setMin(old_min);
@@ -1039,13 +1052,13 @@ bool World::bounds(const GameObject& o, Vec3& min, Vec3& max) const {
 }
 
 bool World::raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit, uint32_t layer_mask,
-                    bool hit_triggers) {
+                    bool hit_triggers, const GameObject* ignore) {
     float len = direction.length();
     if (!(len > 1e-8f) || !finite(origin) || !finite(direction) || !(max_distance > 0)) return false;
     Vec3 dir = direction / len;
     float reach = std::min(max_distance, k_max_ray);
     btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
-    RayFilter cb(*this, from, to, layer_mask, hit_triggers);
+    RayFilter cb(*this, from, to, layer_mask, hit_triggers, ignore);
     CrowdBroadphase::Scope scope(*broadphase_, wants_crowd(layer_mask), &cb.m_closestHitFraction);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;

@@ -115,8 +115,10 @@ public:
     // Brings Bullet up to date with every object of the scene: new, changed, moved, gone.
     // The first sync walks the whole scene; later ones look only at what the scene's change
     // log lists (and at bodies with a Rigidbody, whose settings code may change at any time),
-    // so a level's static colliders cost nothing per frame.
-    void sync();
+    // so a level's static colliders cost nothing per frame. `settings`: also look at the
+    // settings of every Rigidbody the log does not list (mass, drag, kinematic: the step
+    // needs them; what a query finds does not depend on them).
+    void sync(bool settings = true);
     // The frame (Time::frame_count) of the last sync.
     uint64_t synced_frame() const { return synced_frame_; }
     // Whether a query may report the body now: its object still exists, is active, is not
@@ -134,7 +136,7 @@ public:
     bool overlapping(const GameObject& a, const GameObject& b) const;
     bool bounds(const GameObject& o, Vec3& min, Vec3& max) const;
     bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
-                 uint32_t layer_mask, bool hit_triggers);
+                 uint32_t layer_mask, bool hit_triggers, const GameObject* ignore = nullptr);
     std::vector<GameObject*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask);
     bool sweep_capsule(const Vec3& from, const Vec3& to, float radius, float height, RaycastHit& hit,
                        uint32_t layer_mask, const GameObject* ignore);

@@ -73,17 +73,21 @@ Sides& sides() {
 
 // Where every character stood at the start of this frame's first look-up, in cells of
 // personal space, so that keeping apart costs each one its few neighbours and not the crowd.
-// Buckets by a hash of the cell; the buffers are kept from frame to frame.
+// Buckets by a hash of the cell, each bucket's characters side by side (a dense crowd reads
+// a few short runs, not a chain scattered over memory); the buffers are kept from frame to
+// frame.
 struct Crowd {
     static constexpr uint32_t k_buckets = 4096;
     static constexpr float k_cell = k_personal_space;
     uint64_t frame = UINT64_MAX;
     const Scene* scene = nullptr;
     size_t count = 0;
-    std::vector<int> head = std::vector<int>(k_buckets, -1);
-    std::vector<int> next;
+    std::vector<uint32_t> start = std::vector<uint32_t>(k_buckets + 1, 0);  // bucket b: [start[b], start[b + 1])
+    std::vector<uint32_t> of;  // each listed character's bucket, in registry order
     std::vector<Vec3> pos;
     std::vector<const NpcAI*> who;
+    std::vector<Vec3> listed_pos;
+    std::vector<const NpcAI*> listed_who;
 
     static int cell(float v) { return static_cast<int>(std::floor(v / k_cell)); }
     static uint32_t bucket(int cx, int cz) {
@@ -94,25 +98,38 @@ struct Crowd {
         frame = Time::frame_count();
         scene = &s;
         count = registry().size();
-        std::fill(head.begin(), head.end(), -1);
-        next.clear();
-        pos.clear();
-        who.clear();
+        listed_pos.clear();
+        listed_who.clear();
+        of.clear();
+        std::fill(start.begin(), start.end(), 0u);
         for (const NpcAI* n : registry()) {
             if (&n->scene() != &s) continue;
             Vec3 p = n->transform().position();
             if (!std::isfinite(p.x) || !std::isfinite(p.z)) continue;
             uint32_t b = bucket(cell(p.x), cell(p.z));
-            next.push_back(head[b]);
-            head[b] = static_cast<int>(pos.size());
-            pos.push_back(p);
-            who.push_back(n);
+            of.push_back(b);
+            ++start[b + 1];
+            listed_pos.push_back(p);
+            listed_who.push_back(n);
         }
+        for (uint32_t b = 0; b < k_buckets; ++b) start[b + 1] += start[b];
+        pos.resize(listed_pos.size());
+        who.resize(listed_who.size());
+        // Placed bucket by bucket, in registry order within each (start[b] ends as the next
+        // bucket's first and is put back below).
+        for (size_t i = 0; i < of.size(); ++i) {
+            uint32_t at = start[of[i]]++;
+            pos[at] = listed_pos[i];
+            who[at] = listed_who[i];
+        }
+        for (uint32_t b = k_buckets; b > 0; --b) start[b] = start[b - 1];
+        start[0] = 0;
     }
-    // Calls f(position) for every other character in the 3 x 3 cells around p.
+    // Calls f(character, position) for every other character in the 3 x 3 cells around p,
+    // until f returns true (then so does this).
     template <class F>
-    void around(const Vec3& p, const NpcAI* self, F&& f) const {
-        if (!std::isfinite(p.x) || !std::isfinite(p.z)) return;
+    bool around(const Vec3& p, const NpcAI* self, F&& f) const {
+        if (!std::isfinite(p.x) || !std::isfinite(p.z)) return false;
         uint32_t seen[9];
         int n = 0;
         const int cx = cell(p.x), cz = cell(p.z);
@@ -121,9 +138,10 @@ struct Crowd {
                 uint32_t b = bucket(cx + dx, cz + dz);
                 if (std::find(seen, seen + n, b) != seen + n) continue;  // two cells, one bucket
                 seen[n++] = b;
-                for (int i = head[b]; i >= 0; i = next[static_cast<size_t>(i)])
-                    if (who[static_cast<size_t>(i)] != self) f(pos[static_cast<size_t>(i)]);
+                for (uint32_t i = start[b], e = start[b + 1]; i < e; ++i)
+                    if (who[i] != self && f(*who[i], pos[i])) return true;
             }
+        return false;
     }
 };
 
@@ -363,6 +381,7 @@ void NpcAI::update() {
 
 void NpcAI::think(float dt) {
     moving_ = false;
+    searching_ = false;
     GameObject* player = player_object();
     auto fallback = [&] {
         return faction == Faction::ally && follow_player ? NpcState::follow
@@ -400,7 +419,8 @@ void NpcAI::think(float dt) {
             break;
         }
         case NpcState::alert:
-            if (walk_towards(last_known_, run_speed, 1.0f, dt)) {
+            searching_ = crowd_searching(last_known_) || walk_towards(last_known_, run_speed, 1.0f, dt);
+            if (searching_) {
                 // Look around where the trouble was before giving up.
                 transform().rotate({0, 90 * dt, 0}, Space::world);
                 search_left_ -= dt;
@@ -530,9 +550,23 @@ Vec3 NpcAI::separation() const {
     };
     Crowd& c = crowd();
     c.refresh(scene());
-    c.around(pos, this, [&](const Vec3& other) { away_from(other, k_personal_space); });
+    c.around(pos, this, [&](const NpcAI&, const Vec3& other) {
+        away_from(other, k_personal_space);
+        return false;
+    });
     if (GameObject* p = player_object()) away_from(p->transform().position(), k_personal_space + 0.4f);
     return push;
+}
+
+bool NpcAI::crowd_searching(const Vec3& spot) const {
+    const Vec3 pos = transform().position();
+    const float mine = flat(spot - pos).length();
+    Crowd& c = crowd();
+    c.refresh(scene());
+    return c.around(pos, this, [&](const NpcAI& other, const Vec3& at) {
+        return other.searching_ && other.faction == faction && flat(at - pos).length() < k_personal_space &&
+               flat(spot - at).length() < mine;
+    });
 }
 
 Vec3 NpcAI::way_towards(const Vec3& pos, const Vec3& goal, float dt) {

@@ -140,6 +140,9 @@ private:
     void keep_on_ground(float dt);
     Vec3 way_towards(const Vec3& pos, const Vec3& goal, float dt);
     Vec3 separation() const;
+    // Up against a comrade of its side who already searches nearer `spot`: the crowd round
+    // the spot is as near as it gets, and it searches from where it stands.
+    bool crowd_searching(const Vec3& spot) const;
     void alert_to(const Vec3& pos);
     const CoverPoint* take_cover(const Vec3& threat, float dt);
     void leave_cover();
@@ -159,6 +162,7 @@ private:
     size_t waypoint_ = 0;
     float fall_speed_ = 0;
     bool moving_ = false;
+    bool searching_ = false;  // alert, and come as near the spot as it gets
     bool grounded_ = false;
     Vec3 ground_pos_;
     Vec3 post_;

@@ -56,23 +56,7 @@ float hit_zone_factor(const GameObject& struck, float head_multiplier) {
 
 bool raycast_past(const GameObject& self, const Vec3& origin, const Vec3& direction, float max_distance,
                   RaycastHit& hit, uint32_t layer_mask) {
-    Vec3 dir = direction.normalized();
-    Vec3 from = origin;
-    float left = max_distance;
-    // A body has a handful of parts: a few restarts are enough.
-    for (int i = 0; i < 4 && left > 0; ++i) {
-        if (!Physics::raycast(from, dir, left, hit, layer_mask)) return false;
-        bool own = false;
-        for (const GameObject* o = hit.object; o && !own; o = o->parent()) own = o == &self;
-        if (!own) {
-            hit.distance = distance(origin, hit.point);
-            return true;
-        }
-        float step = hit.distance + 0.01f;
-        from += dir * step;
-        left -= step;
-    }
-    return false;
+    return Physics::raycast(origin, direction, max_distance, hit, layer_mask, false, &self);
 }
 
 Vec3 collider_centre(const GameObject& obj) {

@@ -70,6 +70,33 @@ TEST_F(Queries, RayHitCarriesTheObjectAndSkipsWhatItStartsIn) {
     EXPECT_FALSE(Physics::raycast({0, 0, -10}, {0, 0, 1}, -1, hit));
 }
 
+// A ray that passes through what it is told to ignore (a character looking out of its own
+// body): its own parts, however many lie along the way, are passed, and what lies beyond
+// them is hit where it is; without `ignore` the first own part is hit.
+TEST_F(Queries, RayIgnoringAnObjectPassesEveryPartOfIt) {
+    GameObject& self = scene->create_object("Self");
+    GameObject* part3 = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& part = scene->create_object("Part" + std::to_string(i), &self);
+        part.collider = ColliderData{};
+        part.collider->shape = i % 2 ? ColliderShape::sphere : ColliderShape::box;
+        part.collider->radius = 0.3f;
+        part.transform().set_position({0, 0, -8.0f + static_cast<float>(i)});
+        if (i == 3) part3 = &part;
+    }
+    box("Other", {0, 0, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0, -10}, {0, 0, 1}, 100, hit));
+    EXPECT_EQ(hit.object->name(), "Part0");
+    ASSERT_TRUE(Physics::raycast({0, 0, -10}, {0, 0, 1}, 100, hit, k_all_layers, false, &self));
+    EXPECT_EQ(hit.object->name(), "Other");
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+    EXPECT_FALSE(Physics::raycast({0, 0, -10}, {0, 0, 1}, 9, hit, k_all_layers, false, &self)) << "out of reach";
+    ASSERT_TRUE(Physics::raycast({0, 0, -10}, {0, 0, 1}, 100, hit, k_all_layers, false, part3))
+        << "an ignored part alone";
+    EXPECT_EQ(hit.object->name(), "Part0");
+}
+
 // Rays from all round at a turned torso-sized box, a sweep of it each time: a reported hit
 // lies on the box, not on the plane of one of its faces a metre away from it, and a hit
 // is reported for a ray through its middle.

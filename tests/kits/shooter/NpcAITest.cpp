@@ -156,5 +156,39 @@ TEST_F(Npc, TheCompanionFollowsThePlayerAndFightsEnemiesNearThem) {
     EXPECT_LT(on<CharacterDamage>("/Soldier").hit_points, 100);
 }
 
+// Forty soldiers sent to look at one spot gather round it and search from where the crowd
+// lets them: they come up against those already there instead of pressing into one heap
+// (without that, all forty stood within 1.6 m of the spot), and gathered, they stand.
+TEST_F(Npc, ACrowdSentToOneSpotGathersRoundItWithoutPilingUp) {
+    std::string y = "  - prefab: Player\n    name: Player\n    position: [0, 0, -100]\n";
+    for (int i = 0; i < 40; ++i)
+        y += "  - prefab: EnemySoldier\n    name: S" + std::to_string(i) + "\n    position: [" +
+             std::to_string(-6.0f + 1.5f * static_cast<float>(i % 8)) + ", 0, " +
+             std::to_string(20.0f + 1.5f * static_cast<float>(i / 8)) +
+             "]\n    components:\n      - {class: NpcAI, search_time: 100}\n";
+    arena(y);
+    frames(1);
+    const Vec3 spot{0, 0, 0};
+    for (NpcAI* n : NpcAI::all()) n->wake(spot);
+    seconds(14);
+    std::vector<Vec3> before;
+    for (NpcAI* n : NpcAI::all()) before.push_back(n->transform().position());
+    seconds(1);
+    int still = 0, searching = 0;
+    float widest = 0;
+    const auto& all = NpcAI::all();
+    ASSERT_EQ(all.size(), 40u);
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Vec3 p = all[i]->transform().position();
+        widest = std::max(widest, distance(p, spot));
+        still += distance(p, before[i]) < 0.05f;
+        searching += all[i]->state == NpcState::alert;
+    }
+    EXPECT_EQ(searching, 40);
+    EXPECT_GT(widest, 3.5f) << "gathered round the spot, not heaped on it";
+    EXPECT_LT(widest, 8.0f) << "but close round it";
+    EXPECT_GE(still, 36) << "gathered, they stand";
+}
+
 }  // namespace
 }  // namespace rb::test
