@@ -54,13 +54,14 @@ const int FIRST_DIR = 0;
 out vec3 v_world;
 out vec3 v_tint;   // the face colour of a model (linear); white for the rest
 #if SKINNED
-// A jointed body drawn at once: each vertex moves with its bone (rigid: turn and place).
-// Its faces are flat and it is lit per pixel from each face's own normal, so corners that
-// share a place, colour and bone are one vertex and carry no normal or light: on a software
-// renderer the vertices and what each triangle carries are what a crowd of bodies costs.
+// Jointed bodies, many to a draw (the Bodies block, one entry per instance): each vertex
+// moves with its bone (rigid: turn and place). Their faces are flat and lit per pixel from
+// each face's own normal, so corners that share a place, colour and bone are one vertex and
+// carry no normal or light: on a software renderer the vertices, what each triangle carries
+// and each draw's set-up are what a crowd of bodies costs.
 layout(location = 3) in vec2 a_bone;  // the bone, and how metal the face is
-uniform mat4 u_bones[MAX_BONES];
 out vec2 v_look;  // how metal, the base darkening
+flat out int v_body;
 #else
 #if SHADOWS > 0
 uniform mat4 u_light_proj;    // world to the shadow map's [0, 1] cube
@@ -97,11 +98,16 @@ vec3 light_for(vec3 n, float ao) {
 }
 #if SKINNED
 void main() {
-    vec4 w = u_model * (u_bones[int(a_bone.x + 0.5)] * vec4(a_pos, 1.0));
-    v_look = vec2(a_bone.y, mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), u_local_ao));
-    v_world = w.xyz;
-    v_tint = a_color * a_color;
-    gl_Position = u_view_proj * w;
+    int b = int(a_bone.x + 0.5) * 3;
+    vec4 p = vec4(a_pos, 1.0);
+    vec3 w = vec3(dot(u_body[gl_InstanceID].bone[b], p), dot(u_body[gl_InstanceID].bone[b + 1], p),
+                  dot(u_body[gl_InstanceID].bone[b + 2], p));
+    vec4 tint = u_body[gl_InstanceID].tint;
+    v_look = vec2(a_bone.y, mix(1.0, 0.5 + 0.5 * smoothstep(-0.5, 0.3, a_pos.y), tint.w));
+    v_world = w;
+    v_tint = a_color * a_color * tint.rgb;
+    v_body = gl_InstanceID;
+    gl_Position = u_view_proj * vec4(w, 1.0);
 }
 #elif FAR
 void main() {
@@ -151,6 +157,7 @@ in vec3 v_world;
 in vec3 v_tint;
 #if SKINNED
 in vec2 v_look;
+flat in int v_body;
 uniform vec3 u_ambient;
 uniform vec3 u_ground;
 uniform int u_dir_count;
@@ -190,7 +197,7 @@ uniform vec3 u_sun_dir;    // toward the sun
 uniform vec3 u_sun_color;  // linear, times intensity
 uniform float u_texel;     // one shadow-map texel in map units
 #endif
-#if POINT_LIGHTS > 0
+#if POINT_LIGHTS > 0 && !SKINNED
 uniform vec4 u_point[POINT_LIGHTS];  // position, range
 uniform vec3 u_point_color[POINT_LIGHTS];
 #endif
@@ -275,10 +282,17 @@ void main() {
 #endif
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
-        vec3 d = u_point[i].xyz - v_world;
+#if SKINNED
+        vec4 at = u_body[v_body].point[i];
+        vec3 color = u_body[v_body].point_color[i].rgb;
+#else
+        vec4 at = u_point[i];
+        vec3 color = u_point_color[i];
+#endif
+        vec3 d = at.xyz - v_world;
         float dist = length(d);
-        float att = clamp(1.0 - dist / u_point[i].w, 0.0, 1.0);
-        light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+        float att = clamp(1.0 - dist / at.w, 0.0, 1.0);
+        light += color * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
     }
 #endif
     vec3 c = base * light + highlight;
@@ -345,15 +359,37 @@ void main() {
 }
 )";
 
+// What the lit program knows of each body a draw shows (std140; Renderer::write_body fills
+// it): three rows of each bone's place in the world, the tint (and, in w, how much the
+// shape's base darkens it) and its point lights.
+const char* k_bodies_block = R"(
+struct Body {
+    vec4 bone[3 * MAX_BONES];
+    vec4 tint;
+    vec4 point[BODY_POINTS];  // position, range
+    vec4 point_color[BODY_POINTS];
+};
+layout(std140) uniform Bodies { Body u_body[MAX_BODIES]; };
+)";
+
 // Depth only, from the sun: the shadow map.
 const char* k_depth_vs = R"(
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
 #if SKINNED
+// Bodies many to a draw, as the lit program draws them, with only their bones.
 layout(location = 3) in vec2 a_bone;
-uniform mat4 u_bones[MAX_BONES];
-void main() { gl_Position = u_view_proj * (u_model * (u_bones[int(a_bone.x + 0.5)] * vec4(a_pos, 1.0))); }
+struct ShadowBody {
+    vec4 bone[3 * MAX_BONES];
+};
+layout(std140) uniform Bodies { ShadowBody u_body[MAX_BODIES]; };
+void main() {
+    int b = int(a_bone.x + 0.5) * 3;
+    vec4 p = vec4(a_pos, 1.0);
+    gl_Position = u_view_proj * vec4(dot(u_body[gl_InstanceID].bone[b], p), dot(u_body[gl_InstanceID].bone[b + 1], p),
+                                     dot(u_body[gl_InstanceID].bone[b + 2], p), 1.0);
+}
 #else
 void main() { gl_Position = u_view_proj * (u_model * vec4(a_pos, 1.0)); }
 #endif
@@ -527,13 +563,25 @@ Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
 bool Renderer::prepare_programs() {
     if (programs_tried_) return programs_ok_;
     programs_tried_ = true;
+    // As many bodies to a draw as the driver's uniform blocks hold, up to k_max_bodies.
+    GLint block = 0, align = 0;
+    glGetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &block);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &align);
+    max_bodies_ = std::clamp(block / static_cast<GLint>(k_body_floats * sizeof(float)), 1, k_max_bodies);
+    // RIDGEBACK_BODIES_PER_DRAW=N draws at most N bodies a call (1: one by one, to compare against).
+    if (const char* n = std::getenv("RIDGEBACK_BODIES_PER_DRAW"); n && std::atoi(n) > 0)
+        max_bodies_ = std::min(max_bodies_, std::atoi(n));
+    body_align_ = static_cast<size_t>(std::max(align, 16)) / sizeof(float);
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
     stretch_ = build_program("view stretch", k_stretch_vs, k_stretch_fs);
     const std::string rigid = "#version 330 core\n#define SKINNED 0\n#define MERGED 0\n";
-    const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MERGED 0\n#define MAX_BONES " + std::to_string(k_max_bones) + "\n";
+    const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MERGED 0\n#define MAX_BONES " +
+                                std::to_string(k_max_bones) + "\n#define MAX_BODIES " + std::to_string(max_bodies_) + "\n";
     depth_ = build_program("shadow depth", (rigid + k_depth_vs).c_str(), k_depth_fs);
     depth_skinned_ = build_program("shadow depth (skinned)", (skinned + k_depth_vs).c_str(), k_depth_fs);
+    bind_bodies_block(depth_skinned_);
+    glGenBuffers(2, body_ubos_);
     if (!depth_) shadow_failed_ = true;
     if (!effects_.init()) log_warn("the effects program does not build here: no particles or bullet holes");
     programs_ok_ = lit_program(0, Kind::rigid) && sky_ && text_;
@@ -573,6 +621,8 @@ void Renderer::shutdown() {
     release_models();
     release_batches();
     if (text_vbo_) glDeleteBuffers(1, &text_vbo_);
+    if (body_ubos_[0]) glDeleteBuffers(2, body_ubos_);
+    body_ubos_[0] = body_ubos_[1] = 0;
     if (text_vao_) glDeleteVertexArrays(1, &text_vao_);
     if (empty_vao_) glDeleteVertexArrays(1, &empty_vao_);
     for (auto& by_detail : lit_)
@@ -617,7 +667,9 @@ const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
                        "\n#define SKINNED " + (kind == Kind::skinned ? "1" : "0") + "\n#define MERGED " +
                        (kind == Kind::merged || kind == Kind::far ? "1" : "0") + "\n#define FAR " +
                        (kind == Kind::far ? "1" : "0") + "\n#define MAX_BONES " +
-                       std::to_string(k_max_bones) + "\n";
+                       std::to_string(k_max_bones) + "\n#define MAX_BODIES " + std::to_string(max_bodies_) +
+                       "\n#define BODY_POINTS " + std::to_string(k_max_points) + "\n" +
+                       (kind == Kind::skinned ? k_bodies_block : "");
     std::string name = "lit (" + std::to_string(points) + " point lights, shadows " + std::to_string(shadows) +
                        ", detail " + std::to_string(detail) +
                        (kind == Kind::skinned ? ", skinned" : kind == Kind::merged ? ", merged" : kind == Kind::far ? ", merged far" : "") + ")";
@@ -628,7 +680,7 @@ const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
     }
     l.points = points;
     l.kind = kind;
-    l.u_bones = loc(l.program, "u_bones");
+    bind_bodies_block(l.program);
     l.u_model = loc(l.program, "u_model");
     l.u_normal = loc(l.program, "u_normal");
     l.u_color = loc(l.program, "u_color");
@@ -1129,26 +1181,22 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
             glUseProgram(p);
             glUniformMatrix4fv(loc(p, "u_view_proj"), 1, GL_FALSE, to_map.m);
         }
-    GLuint program = 0;
-    GLint u_model = -1, u_bones = -1;
+    const GLint u_model = loc(depth_, "u_model");
+    glUseProgram(depth_);
     const GpuMesh* bound = nullptr;
+    body_items_.clear();
     // Casters inside the sphere, or whose shadow can fall into it from up the sun's ray.
     for (const DrawItem& d : opaque_) {
         Vec3 rel = d.position - centre;
         float along = dot(rel, to_light);
         Vec3 side = rel - to_light * along;
         if (side.length() > radius + d.radius || along < -(radius + d.radius)) continue;
-        GLuint want = d.bone_count ? depth_skinned_ : depth_;
-        const GpuMesh* mesh = d.shadow_mesh ? d.shadow_mesh : d.mesh;
-        if (!want) continue;
-        if (want != program) {
-            glUseProgram(want);
-            program = want;
-            u_model = loc(want, "u_model");
-            u_bones = loc(want, "u_bones");
+        if (d.bone_count) {
+            body_items_.push_back(&d);  // drawn below, many to a call
+            continue;
         }
+        const GpuMesh* mesh = d.shadow_mesh ? d.shadow_mesh : d.mesh;
         glUniformMatrix4fv(u_model, 1, GL_FALSE, d.model.m);
-        if (d.bone_count) glUniformMatrix4fv(u_bones, d.bone_count, GL_FALSE, bone_mats_[d.first_bone].m);
         if (bound != mesh) {
             glBindVertexArray(mesh->vao);
             bound = mesh;
@@ -1156,6 +1204,18 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
         glDrawElements(GL_TRIANGLES, mesh->count, GL_UNSIGNED_INT, nullptr);
         ++draw_calls_;
         triangles_drawn_ += static_cast<size_t>(mesh->count / 3);
+    }
+    if (depth_skinned_ && !body_items_.empty()) {
+        pack_bodies(false, body_items_.size(), shadow_runs_);
+        glUseProgram(depth_skinned_);
+        for (const BodyRun& r : shadow_runs_) {
+            glBindBufferRange(GL_UNIFORM_BUFFER, 0, body_ubos_[1], static_cast<GLintptr>(r.offset * sizeof(float)),
+                              static_cast<GLsizeiptr>(static_cast<size_t>(r.count) * k_shadow_body_floats * sizeof(float)));
+            glBindVertexArray(r.mesh->vao);
+            glDrawElementsInstanced(GL_TRIANGLES, r.mesh->count, GL_UNSIGNED_INT, nullptr, r.count);
+            ++draw_calls_;
+            triangles_drawn_ += static_cast<size_t>(r.mesh->count / 3) * static_cast<size_t>(r.count);
+        }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadow_ok_ = true;
@@ -1228,7 +1288,15 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
         const Lit* lit = nullptr;
         for (const DrawItem& d : items) {
             if (!d.in_view) continue;
-            bool skinned = d.kind == Kind::skinned;
+            if (d.kind == Kind::skinned) {
+                // Opaque bodies are drawn together below; a see-through one is a run of its own.
+                if (d.body_run >= 0) {
+                    draw_body_runs(&body_runs_[static_cast<size_t>(d.body_run)], 1, view_proj, eye);
+                    bound = nullptr;
+                    lit = nullptr;
+                }
+                continue;
+            }
             if (!lit || lit->points != d.point_count || lit->kind != d.kind) {
                 const Lit* want = lit_program(d.point_count, d.kind);
                 if (!want) continue;
@@ -1243,7 +1311,6 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
             glUniform4f(lit->u_color, d.color.r, d.color.g, d.color.b, d.color.a);
             glUniform1f(lit->u_metal, d.metal);
             glUniform1f(lit->u_local_ao, d.local_ao);
-            if (skinned) glUniformMatrix4fv(lit->u_bones, d.bone_count, GL_FALSE, bone_mats_[d.first_bone].m);
             if (lit->points > 0) {
                 float pos[k_max_points * 4], col[k_max_points * 3];
                 for (int i = 0; i < lit->points; ++i) {
@@ -1273,8 +1340,22 @@ void Renderer::draw_meshes(const Mat4& view_proj, const Vec3& eye, const SkyView
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.mesh < b.mesh;
     });
+    // The bodies in view: the opaque ones grouped by mesh, then each see-through one alone.
+    body_items_.clear();
+    for (const DrawItem& d : opaque_)
+        if (d.in_view && d.kind == Kind::skinned) body_items_.push_back(&d);
+    const size_t opaque_bodies = body_items_.size();
+    for (DrawItem& d : blended_)
+        if (d.in_view && d.kind == Kind::skinned) body_items_.push_back(&d);
+    body_runs_.clear();
+    if (!body_items_.empty()) pack_bodies(true, opaque_bodies, body_runs_);
+    size_t opaque_runs = body_runs_.size() - (body_items_.size() - opaque_bodies);
+    int32_t next = static_cast<int32_t>(opaque_runs);
+    for (DrawItem& d : blended_)
+        if (d.in_view && d.kind == Kind::skinned) d.body_run = next++;
     glDisable(GL_BLEND);
     draw_list(opaque_);
+    if (opaque_runs) draw_body_runs(body_runs_.data(), opaque_runs, view_proj, eye);
     draw_sky(sky);
     draw_calls_ += static_cast<size_t>(
         effects_.draw(view_proj, eye, rot * Vec3{1, 0, 0}, rot * Vec3{0, 1, 0}, render_, triangles_drawn_));

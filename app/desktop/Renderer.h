@@ -126,6 +126,7 @@ private:
         Kind kind = Kind::rigid;
         const GpuMesh* shadow_mesh = nullptr;  // casts its shadow with this one instead
         uint32_t batch = 0;  // merged: its batch (drawn by its runs that face the eye)
+        int32_t body_run = -1;    // a see-through body: its draw in body_runs_
     };
     // What a preset turns on, and the lit program for each combination, built on first use.
     struct Quality {
@@ -146,7 +147,6 @@ private:
         int points = 0;
         Kind kind = Kind::rigid;
         bool failed = false;
-        GLint u_bones = -1;
         GLint u_model = -1, u_normal = -1, u_color = -1, u_two = -1, u_point = -1, u_point_color = -1;
         GLint u_metal = -1, u_local_ao = -1;
     };
@@ -218,6 +218,32 @@ private:
     std::unordered_map<const ModelMesh*, CachedModel> models_;
     const Scene* cached_scene_ = nullptr;
     uint64_t frame_ = 0;
+
+    // Skinned bodies are drawn many to a call: each draw's bodies are a run of entries in a
+    // uniform block (RendererBodies.cpp), read by the instance's number.
+    static constexpr int k_max_bodies = 64;  // to a draw
+    static constexpr size_t k_shadow_body_floats = 3 * 4 * k_max_bones;  // each bone's three rows
+    static constexpr size_t k_body_floats = k_shadow_body_floats + 4 + 2 * 4 * k_max_points;  // tint, point lights
+    struct BodyRun {
+        const GpuMesh* mesh;
+        size_t offset;  // floats into the block's buffer
+        int count;
+        int points;     // point lights a body, the most of the run's
+        float alpha;
+    };
+    int max_bodies_ = 1;
+    size_t body_align_ = 4;  // floats: where a run may start
+    GLuint body_ubos_[2] = {};  // the lit pass's and the shadow map's, filled once a frame
+    std::vector<BodyRun> body_runs_, shadow_runs_;
+    std::vector<const DrawItem*> body_items_;
+    std::vector<float> body_data_;
+    static void bind_bodies_block(GLuint program);
+    void write_body(const DrawItem& d, bool lit);
+    // Packs `body_items_` into runs and uploads them for the lit pass or the shadow map: the
+    // first `grouped` by the mesh each is drawn with, at most max_bodies_ a run, the rest one
+    // a run, in their order.
+    void pack_bodies(bool lit, size_t grouped, std::vector<BodyRun>& runs);
+    void draw_body_runs(const BodyRun* runs, size_t n, const Mat4& view_proj, const Vec3& eye);
 
     // Reused every frame so that a steady frame allocates nothing.
     std::vector<DrawItem> opaque_, blended_;

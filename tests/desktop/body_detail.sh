@@ -4,7 +4,9 @@
 # medium and low, with every body at full detail (RIDGEBACK_BODY_DETAIL=0) and by distance.
 # By distance, bodies are drawn at the coarser levels, far fewer triangles are drawn, and the
 # pictures are alike (desktop_shot_check --alike; at low the view is drawn at half size, so
-# every pixel that changes is four in the window).
+# every pixel that changes is four in the window). Bodies are drawn many to a call: at medium the
+# battle drawn one body a call (RIDGEBACK_BODIES_PER_DRAW=1) is the same picture, in at least 80
+# more draw calls (the 50 bodies and their shadows).
 # usage: body_detail.sh RIDGEBACK SHOT_CHECK CONTENT_DIR WORK_DIR   (exit 77: skipped)
 set -euo pipefail
 ridgeback=$1 check=$2 content=$3 work=$4
@@ -42,4 +44,14 @@ for preset in medium low; do
     [ "$preset" = low ] && alike=--alike=30
     "$check" $alike "$work/$preset-0.png" "$work/$preset-1.png" || fail "the bodies by distance do not look as at full detail at $preset"
 done
+run="$work/one-a-call"
+sed "s#SHOT#$run.png#" "$work/battle.scn" >"$run.scn"
+RIDGEBACK_BODIES_PER_DRAW=1 xvfb-run -a -s "-screen 0 1280x720x24" "$ridgeback" --content "$content" --seed 1 \
+    --data-dir "$run-data" --size 1280x720 --graphics medium --script "$run.scn" >"$run.log" 2>&1 ||
+    { cat "$run.log"; fail "run one body a call"; }
+calls() { sed -n 's/.*the last frame drew [0-9]* triangles in \([0-9]*\) draw calls.*/\1/p' "$1"; }
+together=$(calls "$work/medium-1.log") alone=$(calls "$run.log")
+echo "medium: $together draw calls with bodies many to a call, $alone one a call"
+[ "$together" -gt 0 ] && [ $((together + 80)) -le "$alone" ] || fail "bodies many to a call took $together draw calls against $alone"
+"$check" --same "$work/medium-1.png" "$run.png" || fail "bodies drawn many to a call do not look as one by one"
 echo "body detail ok"
