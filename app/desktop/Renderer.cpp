@@ -499,16 +499,22 @@ void main() {
 }
 )";
 // The HUD's full-view tints are laid on here, where every pixel is written anyway: the white-out,
-// then the red edges (each band blended over the last, as the HUD's own quads would be).
-const char* k_stretch_fs = R"(#version 330 core
+// then the red edges (each band blended over the last, as the HUD's own quads would be). A frame
+// without them uses the program built with TINT 0: the software renderer pays for the tint's
+// arithmetic at every window pixel even at strength 0 (about 4 of 24 ms a frame at low on two
+// cores), and the picture is the same.
+const char* k_stretch_fs = R"(
 in vec2 v_uv;
 uniform sampler2D u_view;
+#if TINT
 uniform vec4 u_flash;  // colour, strength
 uniform vec4 u_edge;   // colour, strength at the border
 uniform vec2 u_band;   // across this much of the width and the height
+#endif
 out vec4 o_color;
 void main() {
     vec3 c = texture(u_view, v_uv).rgb;
+#if TINT
     c = mix(c, u_flash.rgb, u_flash.a);
     if (u_edge.a > 0.0) {
         vec4 d = vec4(v_uv, 1.0 - v_uv) / u_band.xyxy;  // 0 at each border, 1 where its band ends
@@ -516,6 +522,7 @@ void main() {
         float keep = (1.0 - a.x) * (1.0 - a.y) * (1.0 - a.z) * (1.0 - a.w);
         c = mix(u_edge.rgb, c, keep);
     }
+#endif
     o_color = vec4(c, 1.0);
 }
 )";
@@ -574,7 +581,8 @@ bool Renderer::prepare_programs() {
     body_align_ = static_cast<size_t>(std::max(align, 16)) / sizeof(float);
     sky_ = build_program("sky", k_sky_vs, k_sky_fs);
     text_ = build_program("text3d", k_text_vs, k_text_fs);
-    stretch_ = build_program("view stretch", k_stretch_vs, k_stretch_fs);
+    stretch_ = build_program("view stretch", k_stretch_vs, (std::string("#version 330 core\n#define TINT 0\n") + k_stretch_fs).c_str());
+    stretch_tint_ = build_program("view stretch (tinted)", k_stretch_vs, (std::string("#version 330 core\n#define TINT 1\n") + k_stretch_fs).c_str());
     const std::string rigid = "#version 330 core\n#define SKINNED 0\n#define MERGED 0\n";
     const std::string skinned = "#version 330 core\n#define SKINNED 1\n#define MERGED 0\n#define MAX_BONES " +
                                 std::to_string(k_max_bones) + "\n#define MAX_BODIES " + std::to_string(max_bodies_) + "\n";
@@ -632,7 +640,7 @@ void Renderer::shutdown() {
                     if (l.program) glDeleteProgram(l.program);
                     l = Lit{};
                 }
-    for (GLuint* p : {&sky_, &text_, &depth_, &depth_skinned_, &stretch_})
+    for (GLuint* p : {&sky_, &text_, &depth_, &depth_skinned_, &stretch_, &stretch_tint_})
         if (*p) glDeleteProgram(*p);
     if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
     if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
@@ -641,7 +649,7 @@ void Renderer::shutdown() {
     if (view_depth_) glDeleteRenderbuffers(1, &view_depth_);
     view_fbo_ = view_color_ = view_depth_ = 0;
     view_w_ = view_h_ = 0;
-    sky_ = text_ = depth_ = depth_skinned_ = stretch_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
+    sky_ = text_ = depth_ = depth_skinned_ = stretch_ = stretch_tint_ = empty_vao_ = text_vao_ = text_vbo_ = shadow_tex_ = shadow_fbo_ = 0;
     shadow_size_ = 0;
     programs_tried_ = programs_ok_ = false;
 }
@@ -860,6 +868,9 @@ bool Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     }
     glBindFramebuffer(GL_FRAMEBUFFER, view_target_);
     draw_view(scene, w, h, font, hidden);
+    // Tints are laid on only by the program that has them (without it, the HUD draws them).
+    const bool tinted = tint && view_target_ && stretch_tint_;
+    const GLuint stretch = tinted ? stretch_tint_ : stretch_;
     if (view_target_) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, fb_w, fb_h);
@@ -868,15 +879,15 @@ bool Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
-        glUseProgram(stretch_);
+        glUseProgram(stretch);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, view_color_);
-        glUniform1i(loc(stretch_, "u_view"), 0);
-        const Hud::Tint none;
-        const Hud::Tint& t = tint ? *tint : none;
-        glUniform4fv(loc(stretch_, "u_flash"), 1, t.flash);
-        glUniform4fv(loc(stretch_, "u_edge"), 1, t.edge);
-        glUniform2fv(loc(stretch_, "u_band"), 1, t.edge_band);
+        glUniform1i(loc(stretch, "u_view"), 0);
+        if (tinted) {
+            glUniform4fv(loc(stretch, "u_flash"), 1, tint->flash);
+            glUniform4fv(loc(stretch, "u_edge"), 1, tint->edge);
+            glUniform2fv(loc(stretch, "u_band"), 1, tint->edge_band);
+        }
         glBindVertexArray(empty_vao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++draw_calls_;
@@ -886,7 +897,7 @@ bool Renderer::draw(const Scene* scene, int fb_w, int fb_h, ImFont* font, bool h
     drawn_w_ = w;
     drawn_h_ = h;
     backdrop_ = nullptr;
-    return tint && view_target_;
+    return tinted;
 }
 
 namespace {

@@ -187,7 +187,7 @@ private:
     Lit lit_[3][2][k_max_points + 1][4];
     Quality quality_;
     GraphicsPreset preset_ = GraphicsPreset::medium;
-    GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0, stretch_ = 0;
+    GLuint sky_ = 0, text_ = 0, depth_ = 0, depth_skinned_ = 0, stretch_ = 0, stretch_tint_ = 0;
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     GLuint view_fbo_ = 0, view_color_ = 0, view_depth_ = 0;
     int view_w_ = 0, view_h_ = 0;      // the target's size
