@@ -1216,18 +1216,7 @@ void Renderer::draw_shadow_map(const Vec3& eye, const Vec3& forward) {
         ++draw_calls_;
         triangles_drawn_ += static_cast<size_t>(mesh->count / 3);
     }
-    if (depth_skinned_ && !body_items_.empty()) {
-        pack_bodies(false, body_items_.size(), shadow_runs_);
-        glUseProgram(depth_skinned_);
-        for (const BodyRun& r : shadow_runs_) {
-            glBindBufferRange(GL_UNIFORM_BUFFER, 0, body_ubos_[1], static_cast<GLintptr>(r.offset * sizeof(float)),
-                              static_cast<GLsizeiptr>(static_cast<size_t>(r.count) * k_shadow_body_floats * sizeof(float)));
-            glBindVertexArray(r.mesh->vao);
-            glDrawElementsInstanced(GL_TRIANGLES, r.mesh->count, GL_UNSIGNED_INT, nullptr, r.count);
-            ++draw_calls_;
-            triangles_drawn_ += static_cast<size_t>(r.mesh->count / 3) * static_cast<size_t>(r.count);
-        }
-    }
+    if (depth_skinned_ && !body_items_.empty()) draw_shadow_bodies();
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadow_ok_ = true;
 }

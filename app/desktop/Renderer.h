@@ -244,6 +244,8 @@ private:
     // a run, in their order.
     void pack_bodies(bool lit, size_t grouped, std::vector<BodyRun>& runs);
     void draw_body_runs(const BodyRun* runs, size_t n, const Mat4& view_proj, const Vec3& eye);
+    // The bodies in body_items_ into the shadow map.
+    void draw_shadow_bodies();
 
     // Reused every frame so that a steady frame allocates nothing.
     std::vector<DrawItem> opaque_, blended_;

@@ -99,4 +99,23 @@ void Renderer::draw_body_runs(const BodyRun* runs, size_t n, const Mat4& view_pr
     }
 }
 
+void Renderer::draw_shadow_bodies() {
+    pack_bodies(false, body_items_.size(), shadow_runs_);
+    glUseProgram(depth_skinned_);
+    // A body and its bone boxes are closed, so the faces turned to the sun hold its nearest
+    // depth: those turned away are left out before they are set up (the same map).
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
+    for (const BodyRun& r : shadow_runs_) {
+        glBindBufferRange(GL_UNIFORM_BUFFER, 0, body_ubos_[1], static_cast<GLintptr>(r.offset * sizeof(float)),
+                          static_cast<GLsizeiptr>(static_cast<size_t>(r.count) * k_shadow_body_floats * sizeof(float)));
+        glBindVertexArray(r.mesh->vao);
+        glDrawElementsInstanced(GL_TRIANGLES, r.mesh->count, GL_UNSIGNED_INT, nullptr, r.count);
+        ++draw_calls_;
+        triangles_drawn_ += static_cast<size_t>(r.mesh->count / 3) * static_cast<size_t>(r.count);
+    }
+    glDisable(GL_CULL_FACE);
+}
+
 }  // namespace rb::desktop
