@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_map>
 
 #include <cmath>
 
@@ -15,6 +16,45 @@
 namespace rb {
 
 namespace {
+
+// The kit's named entries (devices, buttons, keys, axes). The player's controls are looked up
+// by name dozens of times a frame, so a hash index answers look-ups, and begin_frame walks a
+// flat list; walks that must go in name order (the journal's) use the map. Entries are never
+// removed, and a map node stays where it is, so the index and the list point into the nodes.
+template <class T>
+class Entries {
+public:
+    Entries() = default;
+    Entries(Entries&&) noexcept = default;
+    Entries& operator=(Entries&&) noexcept = default;
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
+
+    T* find(std::string_view name) const {
+        auto it = index_.find(name);
+        return it == index_.end() ? nullptr : it->second;
+    }
+    // The entry of that name, made (value-initialised) when there is none.
+    T& operator[](std::string_view name) {
+        if (T* t = find(name)) return *t;
+        auto [it, added] = map_.emplace(std::string(name), T{});
+        index_.emplace(it->first, &it->second);
+        list_.push_back(&it->second);
+        return it->second;
+    }
+    // Name order.
+    auto begin() { return map_.begin(); }
+    auto end() { return map_.end(); }
+    auto begin() const { return map_.begin(); }
+    auto end() const { return map_.end(); }
+    // Every entry, in the order they were made.
+    const std::vector<T*>& list() const { return list_; }
+
+private:
+    NameMap<T> map_;
+    std::unordered_map<std::string_view, T*> index_;
+    std::vector<T*> list_;
+};
 
 // Feeds land in `value` (and `tapped`) at any time; begin_frame() turns them into the frame's
 // state, so every query within one frame agrees.
@@ -53,9 +93,9 @@ struct Seen {
 struct State {
     Seen seen;
     Rig rig;
-    NameMap<Device> devices;
-    NameMap<Digital> buttons, keys;
-    NameMap<Axis> axes;
+    Entries<Device> devices;
+    Entries<Digital> buttons, keys;
+    Entries<Axis> axes;
     Vec2 pointer, fed_pointer;
     bool any_down = false;
     bool cursor_locked = false, cursor_visible = true;
@@ -72,10 +112,10 @@ const RigAxis k_default_axis;
 
 Device* device(std::string_view control) {
     State& s = state();
-    if (auto it = s.devices.find(control); it != s.devices.end()) return &it->second;
+    if (Device* d = s.devices.find(control)) return d;
     DeviceKind kind = device_kind(control);
     if (kind == DeviceKind::unknown) return nullptr;
-    Device& d = s.devices[std::string(control)];
+    Device& d = s.devices[control];
     d.kind = kind;
     return &d;
 }
@@ -98,10 +138,10 @@ void bind_key(const std::string& name, Digital& k) {
 // Every key has an entry as soon as anything feeds it, so get_key works for any key.
 Digital& key_entry(std::string_view name) {
     State& s = state();
-    if (auto it = s.keys.find(name); it != s.keys.end()) return it->second;
-    auto [it, added] = s.keys.emplace(std::string(name), Digital{});
-    bind_key(it->first, it->second);
-    return it->second;
+    if (Digital* k = s.keys.find(name)) return *k;
+    Digital& k = s.keys[name];
+    bind_key(std::string(name), k);
+    return k;
 }
 
 // Points every name at its devices after the rig changed. Held states are kept, so a
@@ -166,9 +206,8 @@ void update(Axis& a, float dt) {
 }
 
 template <class T>
-const T* find(const NameMap<T>& map, std::string_view name) {
-    auto it = map.find(name);
-    return it == map.end() ? nullptr : &it->second;
+const T* find(const Entries<T>& entries, std::string_view name) {
+    return entries.find(name);
 }
 
 }  // namespace
@@ -210,10 +249,9 @@ bool TouchInput::cursor_visible() { return state().cursor_visible; }
 
 void TouchInput::feed_button(std::string_view name, bool held) {
     State& s = state();
-    auto it = s.buttons.find(name);
-    if (it == s.buttons.end()) it = s.buttons.emplace(std::string(name), Digital{}).first;
-    if (held && !it->second.direct) it->second.direct_tap = true;
-    it->second.direct = held;
+    Digital& b = s.buttons[name];
+    if (held && !b.direct) b.direct_tap = true;
+    b.direct = held;
 }
 
 void TouchInput::feed_key(std::string_view key, bool held) {
@@ -225,9 +263,7 @@ void TouchInput::feed_key(std::string_view key, bool held) {
 void TouchInput::feed_axis(std::string_view name, float value) {
     if (!std::isfinite(value)) return;
     State& s = state();
-    auto it = s.axes.find(name);
-    if (it == s.axes.end()) it = s.axes.emplace(std::string(name), Axis{}).first;
-    it->second.direct = value;
+    s.axes[name].direct = value;
 }
 
 void TouchInput::feed_pointer(Vec2 pos) { state().fed_pointer = pos; }
@@ -287,7 +323,7 @@ void set_flags(Digital& d, int f) {
 // Recording: every name whose state differs from what the journal saw last.
 void journal_changes(State& s) {
     Seen& seen = s.seen;
-    auto digital = [](const NameMap<Digital>& now, NameMap<int>& was, JournalEvent::Kind kind) {
+    auto digital = [](const Entries<Digital>& now, NameMap<int>& was, JournalEvent::Kind kind) {
         for (auto& [name, d] : now) {
             int f = flags_of(d);
             auto it = was.find(name);
@@ -428,7 +464,8 @@ void TouchInput::begin_frame() {
     }
     float dt = Time::unscaled_delta_time();
     s.any_down = false;
-    for (auto& [name, d] : s.devices) {
+    for (Device* device : s.devices.list()) {
+        Device& d = *device;
         d.now = d.value;
         bool was = d.held;
         d.held = d.kind != DeviceKind::delta && (d.value >= 0.5f || d.tapped);
@@ -438,9 +475,9 @@ void TouchInput::begin_frame() {
         // Any pad or mouse button counts, bound or not: "press any key" must accept them.
         if (d.kind == DeviceKind::digital && d.down) s.any_down = true;
     }
-    for (auto& [name, b] : s.buttons) update(b, s.any_down);
-    for (auto& [name, k] : s.keys) update(k, s.any_down);
-    for (auto& [name, a] : s.axes) update(a, dt);
+    for (Digital* b : s.buttons.list()) update(*b, s.any_down);
+    for (Digital* k : s.keys.list()) update(*k, s.any_down);
+    for (Axis* a : s.axes.list()) update(*a, dt);
     s.pointer = s.fed_pointer;
     if (Journal::mode() == Journal::Mode::recording) journal_changes(s);
 }
