@@ -180,12 +180,14 @@ public:
     virtual void awake() {}            // once, when the object first becomes active in a scene
     virtual void on_enable() {}        // each time the component becomes live
     virtual void start() {}            // once, before the component's first update
-    virtual void update() {}           // every frame while live
-    virtual void fixed_update() {}     // every physics step while live
+    // A class that does nothing in update, fixed_update or on_gui leaves them out: the scene
+    // then stops visiting it for that call (an override must not call these base versions).
+    virtual void update() { idle_ |= k_idle_update; }              // every frame while live
+    virtual void fixed_update() { idle_ |= k_idle_fixed_update; }  // every physics step while live
     virtual void on_trigger_enter(GameObject& /*other*/) {}
     virtual void on_pointer_down() {}
     virtual void on_pointer_up() {}
-    virtual void on_gui(Gui& /*gui*/) {}
+    virtual void on_gui(Gui& /*gui*/) { idle_ |= k_idle_gui; }
     virtual void on_disable() {}
     virtual void on_destroy() {}
 
@@ -224,6 +226,9 @@ private:
     bool started_ = false;
     bool live_ = false;
     bool start_queued_ = false;
+    // Which of the per-frame calls this class leaves to the base (set by the base versions).
+    static constexpr uint8_t k_idle_update = 1, k_idle_fixed_update = 2, k_idle_gui = 4;
+    uint8_t idle_ = 0;
     size_t live_index_ = 0;
 };
 

@@ -270,7 +270,7 @@ void Scene::component_became_live(Component& c) {
     if (c.live_) return;
     c.live_ = true;
     c.live_index_ = live_.size();
-    live_.push_back(&c);
+    live_.push_back({&c});
     ++live_count_;
     guarded(&c, "on_enable", [&] { c.on_enable(); });
     if (c.live_ && !c.started_ && !c.start_queued_) {
@@ -282,7 +282,7 @@ void Scene::component_became_live(Component& c) {
 void Scene::component_left_live(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
-    live_[c.live_index_] = nullptr;
+    live_[c.live_index_] = {nullptr};
     live_dirty_ = true;
     --live_count_;
     guarded(&c, "on_disable", [&] { c.on_disable(); });
@@ -399,18 +399,30 @@ void Scene::reserve_tag_lists() {
     for (auto& [tag, list] : tags_) list.reserve(list.size() + list.size() / 4 + 64);
 }
 
-void Scene::update() {
+// One per-frame call on every live, started component in update order, except those whose
+// class leaves that call to the base: the first call tells, and the list entry remembers it.
+// Components made live during the walk wait for the next one.
+template <class F>
+void Scene::walk_live(uint8_t idle_bit, const char* what, F&& call) {
     size_t n = live_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->live_ && c->started_) guarded(c, "update", [&] { c->update(); });
+        if (live_[i].skip & idle_bit) continue;
+        Component* c = live_[i].c;
+        if (!c || !c->live_ || !c->started_) continue;
+        guarded(c, what, [&] { call(*c); });
+        // Still in its place (the call may have taken it out of the list) and idle: skip it.
+        if (live_[i].c == c && (c->idle_ & idle_bit)) live_[i].skip |= idle_bit;
     }
+}
+
+void Scene::update() {
+    walk_live(Component::k_idle_update, "update", [](Component& c) { c.update(); });
     if (live_dirty_) {
         size_t w = 0;
-        for (Component* c : live_)
-            if (c) {
-                c->live_index_ = w;
-                live_[w++] = c;
+        for (Live& l : live_)
+            if (l.c) {
+                l.c->live_index_ = w;
+                live_[w++] = l;
             }
         live_.resize(w);
         live_dirty_ = false;
@@ -418,19 +430,11 @@ void Scene::update() {
 }
 
 void Scene::gui(Gui& g) {
-    size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->live_ && c->started_) guarded(c, "on_gui", [&] { c->on_gui(g); });
-    }
+    walk_live(Component::k_idle_gui, "on_gui", [&g](Component& c) { c.on_gui(g); });
 }
 
 void Scene::fixed_update() {
-    size_t n = live_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
-        if (c && c->live_ && c->started_) guarded(c, "fixed_update", [&] { c->fixed_update(); });
-    }
+    walk_live(Component::k_idle_fixed_update, "fixed_update", [](Component& c) { c.fixed_update(); });
 }
 
 void Scene::start_sequence(Component& owner, Sequence seq) {

@@ -140,7 +140,16 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> names_;
     std::unordered_map<std::string, std::vector<GameObject*>, StringHash, std::equal_to<>> tags_;
 
-    std::vector<Component*> live_;  // update order; null where a component left
+    // A live component and the per-frame calls the walks skip for it (Component::k_idle_*:
+    // learnt from its first call of each), kept in the list so that a walk does not touch
+    // the components it skips.
+    struct Live {
+        Component* c;
+        uint8_t skip = 0;
+    };
+    std::vector<Live> live_;  // update order; null where a component left
+    template <class F>
+    void walk_live(uint8_t idle_bit, const char* what, F&& call);
     size_t live_count_ = 0;
     bool live_dirty_ = false;
     std::vector<Id> pending_start_;

@@ -98,6 +98,43 @@ TEST_F(ObjectModel, ActiveInHierarchyDrivesFindAndUpdates) {
     EXPECT_EQ(p.updates, before + 1);
 }
 
+// No per-frame work of its own: the scene's walks stop visiting it.
+class Idle : public Component {
+public:
+    static void describe(ClassBuilder<Idle>&) {}
+};
+class BusyAfterAll : public Idle {
+public:
+    void fixed_update() override { ++fixed; }
+    int fixed = 0;
+};
+
+TEST_F(ObjectModel, ComponentsWithoutPerFrameWorkAreSkippedAndTheOthersKeepTheirCalls) {
+    Scene& s = new_scene();
+    auto& p1 = s.create_object("P1").add_component<Probe>();
+    GameObject& idle = s.create_object("Idle");
+    idle.add_component<Idle>();
+    auto& busy = idle.add_component<BusyAfterAll>();
+    auto& p2 = s.create_object("P2").add_component<Probe>();
+    frames(6);
+    EXPECT_EQ(p1.updates, 6);
+    EXPECT_EQ(p2.updates, 6);
+    EXPECT_EQ(busy.fixed, p1.fixed) << "a class below an idle one that does work gets its calls";
+    EXPECT_GT(busy.fixed, 0);
+
+    // The idle ones leave the list and the rest close up; newcomers join at the end.
+    idle.set_active(false);
+    frames(1);
+    auto& p3 = s.create_object("P3").add_component<Probe>();
+    idle.set_active(true);
+    frames(6);
+    EXPECT_EQ(p1.updates, 13);
+    EXPECT_EQ(p2.updates, 13) << "the skip stays with the component, not its old place";
+    EXPECT_EQ(p3.updates, 6);
+    EXPECT_EQ(busy.fixed, p1.fixed);
+    EXPECT_EQ(p2.fixed, p1.fixed);
+}
+
 TEST_F(ObjectModel, FindByNameFollowsRenameDestroyAndCreationOrder) {
     Scene& s = new_scene();
     GameObject& first = s.create_object("Enemy");
