@@ -12,9 +12,22 @@ namespace game {
 namespace {
 
 using rb::TouchInput;
+using rb::TouchName;
 
-bool held(const char* name) { return TouchInput::get_button(name); }
-bool pressed(const char* name) { return TouchInput::get_button_down(name); }
+bool held(const TouchName& name) { return TouchInput::get_button(name); }
+bool pressed(const TouchName& name) { return TouchInput::get_button_down(name); }
+
+// The names asked for every frame.
+const TouchName k_left{"Left"}, k_right{"Right"}, k_forward{"Forward"}, k_back{"Back"};
+const TouchName k_move_x{"Joystick Move X"}, k_move_y{"Joystick Move Y"}, k_look_x{"Joystick Look X"},
+    k_look_y{"Joystick Look Y"}, k_mouse_x{"Mouse X"}, k_mouse_y{"Mouse Y"}, k_wheel{"Mouse Scroll Wheel"};
+const TouchName k_right_trigger{"Xbox R Trigger"}, k_left_trigger{"Xbox L Trigger"}, k_dpad_x{"Xbox Dpad X"},
+    k_dpad_y{"Xbox Dpad Y"}, k_fire{"Fire"}, k_zoom{"Zoom"};
+const TouchName k_select[10] = {
+    TouchName{"Select Weapon 0"}, TouchName{"Select Weapon 1"}, TouchName{"Select Weapon 2"},
+    TouchName{"Select Weapon 3"}, TouchName{"Select Weapon 4"}, TouchName{"Select Weapon 5"},
+    TouchName{"Select Weapon 6"}, TouchName{"Select Weapon 7"}, TouchName{"Select Weapon 8"},
+    TouchName{"Select Weapon 9"}};
 
 // -1, 0 or +1 from two opposite buttons; both held cancel out.
 float button_axis(bool negative, bool positive) {
@@ -27,40 +40,40 @@ constexpr float k_trigger_threshold = 0.1f;
 }  // namespace
 
 void InputControl::poll() {
-    leftHold = held("Left");
-    rightHold = held("Right");
-    forwardHold = held("Forward");
-    backHold = held("Back");
+    leftHold = held(k_left);
+    rightHold = held(k_right);
+    forwardHold = held(k_forward);
+    backHold = held(k_back);
     moveXButton = button_axis(leftHold, rightHold);
     moveYButton = button_axis(backHold, forwardHold);
-    moveInput = dead_zone({TouchInput::get_axis("Joystick Move X"), TouchInput::get_axis("Joystick Move Y")});
-    lookInput = dead_zone({TouchInput::get_axis("Joystick Look X"), TouchInput::get_axis("Joystick Look Y")});
+    moveInput = dead_zone({TouchInput::get_axis(k_move_x), TouchInput::get_axis(k_move_y)});
+    lookInput = dead_zone({TouchInput::get_axis(k_look_x), TouchInput::get_axis(k_look_y)});
     moveX = moveXButton + moveInput.x;
     moveY = moveYButton + moveInput.y;
     // The player's settings: mouse sensitivity, an inverted look, the field of view.
     const float sens = rb::PlayerSettings::sensitivity();
     const float flip = rb::PlayerSettings::get(rb::PlayerSettings::invert_y) ? -1.0f : 1.0f;
-    lookX = TouchInput::get_axis_raw("Mouse X") * sens + AccelerateInput(lookInput.x);
-    lookY = (TouchInput::get_axis_raw("Mouse Y") * sens + AccelerateInput(lookInput.y)) * flip;
+    lookX = TouchInput::get_axis_raw(k_mouse_x) * sens + AccelerateInput(lookInput.x);
+    lookY = (TouchInput::get_axis_raw(k_mouse_y) * sens + AccelerateInput(lookInput.y)) * flip;
     if (rb::FpsPlayer* p = PlayerComponent.get())
         p->set_base_fov(static_cast<float>(rb::PlayerSettings::get(rb::PlayerSettings::field_of_view)));
-    fireHold = TouchInput::get_axis_raw("Xbox R Trigger") > k_trigger_threshold || held("Fire");
-    zoomHold = TouchInput::get_axis_raw("Xbox L Trigger") > k_trigger_threshold || held("Zoom");
+    fireHold = TouchInput::get_axis_raw(k_right_trigger) > k_trigger_threshold || held(k_fire);
+    zoomHold = TouchInput::get_axis_raw(k_left_trigger) > k_trigger_threshold || held(k_zoom);
     dpad_horizontal();
     dpad_vertical();
-    mouseWheel = TouchInput::get_axis("Mouse Scroll Wheel");
+    mouseWheel = TouchInput::get_axis(k_wheel);
 
     poll_named_buttons();
-    selectWeap1Press = pressed("Select Weapon 1");
-    selectWeap2Press = pressed("Select Weapon 2");
-    selectWeap3Press = pressed("Select Weapon 3");
-    selectWeap4Press = pressed("Select Weapon 4");
-    selectWeap5Press = pressed("Select Weapon 5");
-    selectWeap6Press = pressed("Select Weapon 6");
-    selectWeap7Press = pressed("Select Weapon 7");
-    selectWeap8Press = pressed("Select Weapon 8");
-    selectWeap9Press = pressed("Select Weapon 9");
-    selectWeap0Press = pressed("Select Weapon 0");
+    selectWeap1Press = pressed(k_select[1]);
+    selectWeap2Press = pressed(k_select[2]);
+    selectWeap3Press = pressed(k_select[3]);
+    selectWeap4Press = pressed(k_select[4]);
+    selectWeap5Press = pressed(k_select[5]);
+    selectWeap6Press = pressed(k_select[6]);
+    selectWeap7Press = pressed(k_select[7]);
+    selectWeap8Press = pressed(k_select[8]);
+    selectWeap9Press = pressed(k_select[9]);
+    selectWeap0Press = pressed(k_select[0]);
 }
 
 rb::Vec2 InputControl::dead_zone(rb::Vec2 v) const {
@@ -107,12 +120,12 @@ void dpad_axis(float a, DpadDirection negative, DpadDirection positive) {
 }  // namespace
 
 void InputControl::dpad_horizontal() {
-    dpad_axis(TouchInput::get_axis("Xbox Dpad X"), {xboxDpadLeftHold, xboxDpadLeftPress, xbdpLstate},
+    dpad_axis(TouchInput::get_axis(k_dpad_x), {xboxDpadLeftHold, xboxDpadLeftPress, xbdpLstate},
               {xboxDpadRightHold, xboxDpadRightPress, xbdpRstate});
 }
 
 void InputControl::dpad_vertical() {
-    dpad_axis(TouchInput::get_axis("Xbox Dpad Y"), {xboxDpadDownHold, xboxDpadDownPress, xbdpDstate},
+    dpad_axis(TouchInput::get_axis(k_dpad_y), {xboxDpadDownHold, xboxDpadDownPress, xbdpDstate},
               {xboxDpadUpHold, xboxDpadUpPress, xbdpUstate});
 }
 

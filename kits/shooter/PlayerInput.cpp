@@ -6,11 +6,30 @@ namespace rb {
 
 namespace {
 
-bool pressed(const char* name) { return TouchInput::get_button_down(name); }
-bool held(const char* name) { return TouchInput::get_button(name); }
+bool pressed(const TouchName& name) { return TouchInput::get_button_down(name); }
+bool held(const TouchName& name) { return TouchInput::get_button(name); }
+
+// The names asked for every frame.
+const TouchName k_left{"Left"}, k_right{"Right"}, k_back{"Back"}, k_forward{"Forward"};
+const TouchName k_move_x{"Joystick Move X"}, k_move_y{"Joystick Move Y"}, k_look_x{"Joystick Look X"},
+    k_look_y{"Joystick Look Y"}, k_mouse_x{"Mouse X"}, k_mouse_y{"Mouse Y"}, k_wheel{"Mouse Scroll Wheel"};
+const TouchName k_right_trigger{"Xbox R Trigger"}, k_left_trigger{"Xbox L Trigger"}, k_dpad_x{"Xbox Dpad X"},
+    k_dpad_y{"Xbox Dpad Y"};
+const TouchName k_fire{"Fire"}, k_zoom{"Zoom"}, k_reload{"Reload"}, k_fire_mode{"Fire Mode"}, k_jump{"Jump"},
+    k_crouch{"Crouch"}, k_prone{"Prone"}, k_sprint{"Sprint"}, k_lean_left{"Lean Left"}, k_lean_right{"Lean Right"},
+    k_use{"Use"}, k_toggle_camera{"Toggle Camera"}, k_grenade{"Throw Grenade"}, k_melee{"Melee Attack"},
+    k_flashlight{"Toggle Flashlight"}, k_holster{"Holster Weapon"}, k_drop{"Drop Weapon"},
+    k_bullet_time{"Bullet Time"}, k_deadzone{"Toggle Deadzone Aiming"}, k_help{"Help"}, k_menu{"Main Menu"},
+    k_pause{"Pause"}, k_next{"Select Next Weapon"}, k_previous{"Select Previous Weapon"},
+    k_next_grenade{"Select Next Grenade"};
+const TouchName k_select[10] = {
+    TouchName{"Select Weapon 0"}, TouchName{"Select Weapon 1"}, TouchName{"Select Weapon 2"},
+    TouchName{"Select Weapon 3"}, TouchName{"Select Weapon 4"}, TouchName{"Select Weapon 5"},
+    TouchName{"Select Weapon 6"}, TouchName{"Select Weapon 7"}, TouchName{"Select Weapon 8"},
+    TouchName{"Select Weapon 9"}};
 
 // -1, 0 or +1 from a pair of opposite buttons; both held cancel out.
-float button_axis(const char* negative, const char* positive) {
+float button_axis(const TouchName& negative, const TouchName& positive) {
     return (held(positive) ? 1.0f : 0.0f) - (held(negative) ? 1.0f : 0.0f);
 }
 
@@ -41,20 +60,17 @@ void PlayerInput::update() {
     if (!read_touch_input) return;
     // The plain mapping of the rig's names, without the game's dead zones, response curve or
     // assisted fire: enough to play a kit scene with keyboard, mouse, pad or touch rig.
-    moveX = button_axis("Left", "Right") + TouchInput::get_axis("Joystick Move X");
-    moveY = button_axis("Back", "Forward") + TouchInput::get_axis("Joystick Move Y");
-    lookX = TouchInput::get_axis_raw("Mouse X") + TouchInput::get_axis("Joystick Look X");
-    lookY = TouchInput::get_axis_raw("Mouse Y") + TouchInput::get_axis("Joystick Look Y");
-    fireHold = TouchInput::get_axis_raw("Xbox R Trigger") > 0.1f || held("Fire");
-    zoomHold = TouchInput::get_axis_raw("Xbox L Trigger") > 0.1f || held("Zoom");
-    mouseWheel = TouchInput::get_axis("Mouse Scroll Wheel");
-    dpad(TouchInput::get_axis("Xbox Dpad X"), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress, xboxDpadRightPress);
-    dpad(TouchInput::get_axis("Xbox Dpad Y"), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress, xboxDpadUpPress);
+    moveX = button_axis(k_left, k_right) + TouchInput::get_axis(k_move_x);
+    moveY = button_axis(k_back, k_forward) + TouchInput::get_axis(k_move_y);
+    lookX = TouchInput::get_axis_raw(k_mouse_x) + TouchInput::get_axis(k_look_x);
+    lookY = TouchInput::get_axis_raw(k_mouse_y) + TouchInput::get_axis(k_look_y);
+    fireHold = TouchInput::get_axis_raw(k_right_trigger) > 0.1f || held(k_fire);
+    zoomHold = TouchInput::get_axis_raw(k_left_trigger) > 0.1f || held(k_zoom);
+    mouseWheel = TouchInput::get_axis(k_wheel);
+    dpad(TouchInput::get_axis(k_dpad_x), xboxDpadLeftHold, xboxDpadRightHold, xboxDpadLeftPress, xboxDpadRightPress);
+    dpad(TouchInput::get_axis(k_dpad_y), xboxDpadDownHold, xboxDpadUpHold, xboxDpadDownPress, xboxDpadUpPress);
 
     poll_named_buttons();
-    static const char* const k_select[10] = {"Select Weapon 0", "Select Weapon 1", "Select Weapon 2", "Select Weapon 3",
-                                             "Select Weapon 4", "Select Weapon 5", "Select Weapon 6", "Select Weapon 7",
-                                             "Select Weapon 8", "Select Weapon 9"};
     bool* const slots[10] = {&selectWeap0Press, &selectWeap1Press, &selectWeap2Press, &selectWeap3Press,
                              &selectWeap4Press, &selectWeap5Press, &selectWeap6Press, &selectWeap7Press,
                              &selectWeap8Press, &selectWeap9Press};
@@ -89,35 +105,35 @@ void PlayerInput::clear_presses() {
 }
 
 void PlayerInput::poll_named_buttons() {
-    firePress = pressed("Fire");
-    zoomPress = pressed("Zoom");
-    reloadPress = pressed("Reload");
-    fireModePress = pressed("Fire Mode");
-    jumpHold = held("Jump");
-    jumpPress = pressed("Jump");
-    crouchHold = held("Crouch");
-    proneHold = held("Prone");
-    sprintHold = held("Sprint");
-    leanLeftHold = held("Lean Left");
-    leanRightHold = held("Lean Right");
-    useHold = held("Use");
-    usePress = pressed("Use");
-    usePressUp = TouchInput::get_button_up("Use");
-    toggleCameraHold = held("Toggle Camera");
-    toggleCameraDown = pressed("Toggle Camera");
-    grenadeHold = held("Throw Grenade");
-    meleePress = pressed("Melee Attack");
-    flashlightPress = pressed("Toggle Flashlight");
-    holsterPress = pressed("Holster Weapon");
-    dropPress = pressed("Drop Weapon");
-    bulletTimePress = pressed("Bullet Time");
-    deadzonePress = pressed("Toggle Deadzone Aiming");
-    helpPress = pressed("Help");
-    menuPress = pressed("Main Menu");
-    pausePress = pressed("Pause");
-    selectNextPress = pressed("Select Next Weapon");
-    selectPrevPress = pressed("Select Previous Weapon");
-    selectGrenPress = pressed("Select Next Grenade");
+    firePress = pressed(k_fire);
+    zoomPress = pressed(k_zoom);
+    reloadPress = pressed(k_reload);
+    fireModePress = pressed(k_fire_mode);
+    jumpHold = held(k_jump);
+    jumpPress = pressed(k_jump);
+    crouchHold = held(k_crouch);
+    proneHold = held(k_prone);
+    sprintHold = held(k_sprint);
+    leanLeftHold = held(k_lean_left);
+    leanRightHold = held(k_lean_right);
+    useHold = held(k_use);
+    usePress = pressed(k_use);
+    usePressUp = TouchInput::get_button_up(k_use);
+    toggleCameraHold = held(k_toggle_camera);
+    toggleCameraDown = pressed(k_toggle_camera);
+    grenadeHold = held(k_grenade);
+    meleePress = pressed(k_melee);
+    flashlightPress = pressed(k_flashlight);
+    holsterPress = pressed(k_holster);
+    dropPress = pressed(k_drop);
+    bulletTimePress = pressed(k_bullet_time);
+    deadzonePress = pressed(k_deadzone);
+    helpPress = pressed(k_help);
+    menuPress = pressed(k_menu);
+    pausePress = pressed(k_pause);
+    selectNextPress = pressed(k_next);
+    selectPrevPress = pressed(k_previous);
+    selectGrenPress = pressed(k_next_grenade);
 }
 
 }  // namespace rb

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <type_traits>
 #include <unordered_map>
 
 #include <cmath>
@@ -21,6 +22,10 @@ namespace {
 // by name dozens of times a frame, so a hash index answers look-ups, and begin_frame walks a
 // flat list; walks that must go in name order (the journal's) use the map. Entries are never
 // removed, and a map node stays where it is, so the index and the list point into the nodes.
+// Moves whenever an entry is added to any of the kit's name lists, or they are reset: what a
+// TouchName found stays right until then.
+uint64_t g_names_revision = 1;
+
 template <class T>
 class Entries {
 public:
@@ -38,6 +43,7 @@ public:
     T& operator[](std::string_view name) {
         if (T* t = find(name)) return *t;
         auto [it, added] = map_.emplace(std::string(name), T{});
+        ++g_names_revision;
         index_.emplace(it->first, &it->second);
         list_.push_back(&it->second);
         return it->second;
@@ -220,6 +226,42 @@ float TouchInput::get_axis_raw(std::string_view name) {
     auto* a = find(state().axes, name);
     return a ? a->raw : 0;
 }
+namespace {
+
+template <class T>
+const T* found(const Entries<T>& entries, const TouchName& n) {
+    constexpr int list = std::is_same_v<T, Axis> ? 2 : 1;
+    if (n.revision_ != g_names_revision || n.list_ != list) {
+        n.entry_ = entries.find(n.name_);
+        n.revision_ = g_names_revision;
+        n.list_ = list;
+    }
+    return static_cast<const T*>(n.entry_);
+}
+
+}  // namespace
+
+float TouchInput::get_axis(const TouchName& name) {
+    auto* a = found(state().axes, name);
+    return a ? a->value : 0;
+}
+float TouchInput::get_axis_raw(const TouchName& name) {
+    auto* a = found(state().axes, name);
+    return a ? a->raw : 0;
+}
+bool TouchInput::get_button(const TouchName& name) {
+    auto* b = found(state().buttons, name);
+    return b && b->held;
+}
+bool TouchInput::get_button_down(const TouchName& name) {
+    auto* b = found(state().buttons, name);
+    return b && b->down;
+}
+bool TouchInput::get_button_up(const TouchName& name) {
+    auto* b = found(state().buttons, name);
+    return b && b->up;
+}
+
 bool TouchInput::get_button(std::string_view name) {
     auto* b = find(state().buttons, name);
     return b && b->held;
@@ -484,6 +526,7 @@ void TouchInput::begin_frame() {
 
 void TouchInput::reset() {
     state() = State{};
+    ++g_names_revision;
     MenuNav::reset();
 }
 

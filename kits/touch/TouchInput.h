@@ -6,6 +6,7 @@
 // the frame it was let go. A name that nothing feeds reads 0 or not held.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +33,30 @@ struct TouchControl {
     Vec2 size{100, 100};
 };
 
+// A control's name for code that asks for it every frame: the kit finds the name once and
+// then answers from what it found, until its names change (a name added, a rig loaded, a
+// reset). Keep one for the program's life (a static), made from a string that outlives it.
+class TouchName {
+public:
+    explicit constexpr TouchName(std::string_view name) : name_(name) {}
+    std::string_view name() const { return name_; }
+
+    // Kept by the kit (TouchInput.cpp).
+    std::string_view name_;
+    mutable const void* entry_ = nullptr;  // the button or axis, null for a name not known
+    mutable uint64_t revision_ = 0;        // of the kit's names when found; 0: not yet
+    mutable int list_ = 0;                 // which list it was found in (buttons or axes)
+};
+
 class TouchInput {
 public:
+    // The same by a TouchName, without a look-up in most frames.
+    static float get_axis(const TouchName& name);
+    static float get_axis_raw(const TouchName& name);
+    static bool get_button(const TouchName& name);
+    static bool get_button_down(const TouchName& name);
+    static bool get_button_up(const TouchName& name);
+
     // Polling, as the game uses it.
     static float get_axis(std::string_view name);      // smoothed towards the raw value
     static float get_axis_raw(std::string_view name);

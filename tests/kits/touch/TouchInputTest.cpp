@@ -247,6 +247,36 @@ TEST_F(TouchInputTest, PointerMovesAtTheNextFrame) {
     EXPECT_EQ(TouchInput::pointer_position(), (Vec2{640, 360}));
 }
 
+// A name kept from frame to frame follows the kit's names: one not known yet reads nothing
+// until it is fed, an axis's name asked as a button is no button, and one found before a
+// reset is found again after it.
+TEST_F(TouchInputTest, AKeptNameFollowsTheKitsNames) {
+    const TouchName fire{"Fire"}, later{"Fed Later"}, horizontal{"Horizontal"};
+    TouchInput::feed_device("mouse:left", 1);
+    frame();
+    EXPECT_TRUE(TouchInput::get_button(fire));
+    EXPECT_TRUE(TouchInput::get_button_down(fire));
+    EXPECT_FALSE(TouchInput::get_button(later));
+    TouchInput::feed_button("Fed Later", true);
+    TouchInput::feed_device("key:D", 1);
+    frame();
+    EXPECT_TRUE(TouchInput::get_button(later)) << "a name added since it was first asked for";
+    EXPECT_FALSE(TouchInput::get_button_down(fire));
+    EXPECT_EQ(TouchInput::get_axis_raw(horizontal), 1.0f);
+    EXPECT_FALSE(TouchInput::get_button(horizontal)) << "an axis is not a button";
+    EXPECT_FALSE(TouchInput::get_button_up(horizontal));
+    EXPECT_GT(TouchInput::get_axis(horizontal), 0.0f);
+
+    TouchInput::reset();
+    ASSERT_TRUE(load(k_rig));
+    frame();
+    EXPECT_FALSE(TouchInput::get_button(fire)) << "nothing held after a reset";
+    TouchInput::feed_device("key:Left Ctrl", 1);
+    frame();
+    EXPECT_TRUE(TouchInput::get_button(fire)) << "found again in the new rig";
+    EXPECT_EQ(TouchInput::get_button(fire), TouchInput::get_button("Fire"));
+}
+
 TEST_F(TouchInputTest, AReloadKeepsHeldControlsHeld) {
     TouchInput::feed_device("mouse:left", 1);
     frame();
