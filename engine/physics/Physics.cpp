@@ -58,8 +58,12 @@ std::shared_ptr<World> current_world() { return world_for(Engine::get().scene())
 // about as much as forty ray casts, and a frame makes dozens of queries.
 int onlookers = 0;
 
-std::shared_ptr<World> synced_world() {
-    auto w = current_world();
+// A query calls no game code, so the world cannot go while one runs: a plain pointer, and
+// no shared count moved on every ray.
+World* synced_world() {
+    State& st = state();
+    Scene* scene = Engine::get().scene();
+    World* w = st.world && st.world->scene() == scene ? st.world.get() : world_for(scene).get();
     if (w && onlookers == 0 && w->synced_frame() != Time::frame_count()) w->sync(false);
     return w;
 }
@@ -224,6 +228,11 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float max_dista
                       uint32_t layer_mask, bool hit_triggers, const GameObject* ignore) {
     auto w = synced_world();
     return w && w->raycast(origin, direction, max_distance, hit, layer_mask, hit_triggers, ignore);
+}
+
+bool Physics::ground_ray(const Vec3& origin, float max_distance, RaycastHit& hit, uint32_t layer_mask) {
+    auto w = synced_world();
+    return w && w->raycast(origin, {0, -1, 0}, max_distance, hit, layer_mask, false, nullptr, true);
 }
 
 std::vector<GameObject*> Physics::overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask) {

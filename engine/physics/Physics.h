@@ -89,6 +89,12 @@ public:
     static bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
                         uint32_t layer_mask = k_all_layers, bool hit_triggers = false,
                         const GameObject* ignore = nullptr);
+    // Straight down from `origin`, as raycast (triggers are not hit), for keeping characters
+    // on the ground: boxes and spheres are met by an exact test rather than Bullet's
+    // general one, which on a level's wide ground box is the larger part of a walking
+    // character's frame.
+    static bool ground_ray(const Vec3& origin, float max_distance, RaycastHit& hit,
+                           uint32_t layer_mask = k_all_layers);
     // Objects whose colliders (triggers too) overlap a sphere, each once, in creation order.
     static std::vector<GameObject*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask = k_all_layers);
     // Moves a capsule (kinematic character shapes; `height` is the total height along Y,

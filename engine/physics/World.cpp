@@ -112,14 +112,73 @@ bool segment_enters(const btVector3& from, const btVector3& d, const btVector3& 
 // How far outside its box (Bullet's, margin included) a shape may be found by rounding.
 constexpr btScalar k_box_slack = 0.01f;
 
+// The ray from + t * d (t in 0..1) against a plain box or sphere, worked out exactly: where
+// it enters (t, the world normal there). A ray that starts inside does not hit it, as with
+// Bullet's own test. `plain` is false for any other shape, which Bullet's test then takes.
+// Bullet's general convex test closes in on the surface step by step (on a level's wide
+// ground box, a good part of a walking character's frame); the exact answer costs a
+// fraction of it.
+bool exact_ray(const btCollisionObject& co, const btVector3& from, const btVector3& d, bool& plain, btScalar& t,
+               btVector3& normal) {
+    const btCollisionShape* shape = co.getCollisionShape();
+    const btTransform& tr = co.getWorldTransform();
+    plain = true;
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        const btMatrix3x3& basis = tr.getBasis();
+        const btVector3 o = (from - tr.getOrigin()) * basis;  // into the box's frame (the transpose)
+        const btVector3 ld = d * basis;
+        btScalar lo = 0, hi = 1;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(ld[i]) < 1e-12f) {
+                if (o[i] < -half[i] || o[i] > half[i]) return false;
+                continue;
+            }
+            btScalar t0 = (-half[i] - o[i]) / ld[i], t1 = (half[i] - o[i]) / ld[i];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > lo) {
+                lo = t0;
+                axis = i;
+            }
+            hi = std::min(hi, t1);
+            if (lo > hi) return false;
+        }
+        if (axis < 0) return false;  // starts inside
+        btVector3 n(0, 0, 0);
+        n[axis] = ld[axis] > 0 ? -1 : 1;
+        t = lo;
+        normal = basis * n;
+        return true;
+    }
+    if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 m = from - tr.getOrigin();
+        const btScalar c = m.length2() - r * r;
+        if (c <= 0) return false;  // starts inside
+        const btScalar a = d.length2(), b = m.dot(d);
+        if (b >= 0 || !(a > 0)) return false;  // heading away
+        const btScalar disc = b * b - a * c;
+        if (disc < 0) return false;
+        t = (-b - std::sqrt(disc)) / a;
+        if (t > 1) return false;
+        normal = (m + d * t) / r;
+        return true;
+    }
+    plain = false;
+    return false;
+}
+
 struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
     const World& world;
     uint32_t mask;
     bool triggers;
     const GameObject* ignore;
+    bool exact;  // boxes and spheres by exact_ray
     btVector3 along;
-    RayFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, bool t, const GameObject* ig)
-        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t), ignore(ig), along(to - from) {}
+    RayFilter(const World& w, const btVector3& from, const btVector3& to, uint32_t m, bool t, const GameObject* ig,
+              bool ex)
+        : ClosestRayResultCallback(from, to), world(w), mask(m), triggers(t), ignore(ig), exact(ex), along(to - from) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Body* b = body_of(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!b || b->key.layer == k_layer_ignore_raycast || !on_layer(*b, mask)) return false;
@@ -137,7 +196,20 @@ struct RayFilter : btCollisionWorld::ClosestRayResultCallback {
             const GameObject* o = b->obj.get();
             if (!o || o == ignore || is_ancestor(ignore, o)) return false;
         }
-        return true;
+        if (!exact) return true;
+        const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        bool plain;
+        btScalar t;
+        btVector3 n;
+        if (exact_ray(*co, m_rayFromWorld, along, plain, t, n) && t < m_closestHitFraction) {
+            // The callback is this query's own: the const is Bullet's interface, not a promise.
+            auto& self = const_cast<RayFilter&>(*this);
+            self.m_closestHitFraction = t;
+            self.m_collisionObject = co;
+            self.m_hitNormalWorld = n;
+            self.m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, t);
+        }
+        return !plain;  // other shapes: Bullet's test
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         // Bullet's ray against a convex shape now and then reports a hit on the plane of one
@@ -368,6 +440,9 @@ void World::resync(Id id) {
         if (Body* b = find(id)) forget(*b);
         return;
     }
+    // Visited in this sync already, under a parent the log listed first (a soldier's bones
+    // after its root): its activity is not worked out through its parents again.
+    if (id.index < visited_.size() && visited_[id.index] == sync_count_) return;
     if (&o->scene() != scene_) return;
     const GameObject* p = o->parent();
     // A branch switched off is walked too, to take its bodies out.
@@ -1052,13 +1127,13 @@ bool World::bounds(const GameObject& o, Vec3& min, Vec3& max) const {
 }
 
 bool World::raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit, uint32_t layer_mask,
-                    bool hit_triggers, const GameObject* ignore) {
+                    bool hit_triggers, const GameObject* ignore, bool exact) {
     float len = direction.length();
     if (!(len > 1e-8f) || !finite(origin) || !finite(direction) || !(max_distance > 0)) return false;
     Vec3 dir = direction / len;
     float reach = std::min(max_distance, k_max_ray);
     btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
-    RayFilter cb(*this, from, to, layer_mask, hit_triggers, ignore);
+    RayFilter cb(*this, from, to, layer_mask, hit_triggers, ignore, exact);
     CrowdBroadphase::Scope scope(*broadphase_, wants_crowd(layer_mask), &cb.m_closestHitFraction);
     world_->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;

@@ -135,8 +135,10 @@ public:
 
     bool overlapping(const GameObject& a, const GameObject& b) const;
     bool bounds(const GameObject& o, Vec3& min, Vec3& max) const;
+    // `ignore`: passed with everything below it; `exact`: boxes and spheres by an exact
+    // test instead of Bullet's (Physics::ground_ray).
     bool raycast(const Vec3& origin, const Vec3& direction, float max_distance, RaycastHit& hit,
-                 uint32_t layer_mask, bool hit_triggers, const GameObject* ignore = nullptr);
+                 uint32_t layer_mask, bool hit_triggers, const GameObject* ignore = nullptr, bool exact = false);
     std::vector<GameObject*> overlap_sphere(const Vec3& center, float radius, uint32_t layer_mask);
     bool sweep_capsule(const Vec3& from, const Vec3& to, float radius, float height, RaycastHit& hit,
                        uint32_t layer_mask, const GameObject* ignore);

@@ -641,7 +641,7 @@ void NpcAI::keep_on_ground(float dt) {
     const float g = std::max(0.0f, -Physics::gravity().y);
     RaycastHit hit;
     float reach = k_max_step + std::max(0.1f, fall_speed_ * dt + 0.05f);
-    if (Physics::raycast(pos + Vec3{0, k_max_step, 0}, {0, -1, 0}, reach, hit, k_mask_level)) {
+    if (Physics::ground_ray(pos + Vec3{0, k_max_step, 0}, reach, hit, k_mask_level)) {
         pos.y = hit.point.y;
         fall_speed_ = 0;
         grounded_ = true;

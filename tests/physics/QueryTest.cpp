@@ -6,6 +6,7 @@
 #include <random>
 
 #include "PhysicsFixture.h"
+#include "engine/core/HeightField.h"
 
 namespace rb::test {
 namespace {
@@ -95,6 +96,72 @@ TEST_F(Queries, RayIgnoringAnObjectPassesEveryPartOfIt) {
     ASSERT_TRUE(Physics::raycast({0, 0, -10}, {0, 0, 1}, 100, hit, k_all_layers, false, part3))
         << "an ignored part alone";
     EXPECT_EQ(hit.object->name(), "Part0");
+}
+
+// The ground ray finds the piece the plain downward ray finds, within a centimetre of it
+// (Bullet's own test is that far off on small boxes and balls), and where it is exact: on a
+// box's face, on the ball, and on a height field as that is (Bullet's test there too). Where
+// nothing is below, or only beyond its reach, or only a trigger, it finds nothing; a piece
+// it starts inside is passed.
+TEST_F(Queries, GroundRayFindsTheSurfaceBelowExactly) {
+    box("Ground", {0, -0.05f, 0}, {40, 0.1f, 40});
+    box("Kerb", {3, 0.1f, 0}, {1, 0.2f, 4});
+    GameObject& ramp = box("Ramp", {-4, 0.3f, 4}, {3, 0.2f, 3});
+    ramp.transform().set_euler_angles({12, 30, 0});
+    sphere("Ball", {4, 0.2f, -4}, 0.8f);
+    box("Zone", {-4, 0.5f, -4}, {2, 1, 2}, true);
+    GameObject& hill = scene->create_object("Hill");
+    auto field = std::make_shared<HeightField>();
+    field->columns = field->rows = 5;
+    field->spacing = 1;
+    for (int i = 0; i < 25; ++i) field->heights.push_back(0.2f + 0.1f * static_cast<float>(i % 5) + 0.05f * static_cast<float>(i / 5));
+    ColliderData c;
+    c.shape = ColliderShape::heightfield;
+    c.heights = field;
+    hill.collider = c;
+    hill.transform().set_position({0, 0, 10});
+    Physics::sync_transforms();
+    // How far a point lies off the surface of what it hit.
+    auto off = [&](const GameObject& o, const Vec3& p) {
+        if (o.name() == "Ball") return std::fabs(distance(p, o.transform().position()) - 0.8f);
+        if (o.name() == "Hill") {
+            float h = 0;
+            EXPECT_TRUE(field->height_at(p.x, p.z - 10, h));
+            return std::fabs(p.y - h);
+        }
+        const Vec3 l = o.transform().inverse_transform_point(p);  // unit box, scaled by its size
+        const Vec3 half = Vec3::scale(o.collider->size, {0.5f, 0.5f, 0.5f});
+        float outside = 0, nearest_face = 1e9f;
+        for (int a = 0; a < 3; ++a) {
+            const float v = std::fabs(a == 0 ? l.x : a == 1 ? l.y : l.z), h = a == 0 ? half.x : a == 1 ? half.y : half.z;
+            outside = std::max(outside, v - h);
+            nearest_face = std::min(nearest_face, std::fabs(v - h));
+        }
+        return std::max(outside, nearest_face);
+    };
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> u(-7, 13);
+    int hits = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const Vec3 from{u(rng) * 0.6f, 1.5f, u(rng)};
+        RaycastHit a, b;
+        const bool ga = Physics::raycast(from, {0, -1, 0}, 2, a), gb = Physics::ground_ray(from, 2, b);
+        ASSERT_EQ(ga, gb) << from.x << ", " << from.z;
+        if (!ga) continue;
+        ++hits;
+        ASSERT_EQ(a.object, b.object) << from.x << ", " << from.z;
+        EXPECT_LT(off(*b.object, b.point), 2e-4f) << b.object->name() << " at " << from.x << ", " << from.z;
+        EXPECT_NEAR(a.point.y, b.point.y, 1e-2f) << a.object->name();
+        EXPECT_NEAR(b.distance, from.y - b.point.y, 1e-4f);
+        EXPECT_GT(dot(a.normal, b.normal), 0.99f) << a.object->name();
+    }
+    EXPECT_GT(hits, 1900);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::ground_ray({30, 1, 30}, 5, hit)) << "nothing below";
+    EXPECT_FALSE(Physics::ground_ray({0, 3, 0}, 1, hit)) << "out of reach";
+    EXPECT_FALSE(Physics::ground_ray({0, -0.05f, 0}, 1, hit)) << "starts inside the ground: passes out of it";
+    ASSERT_TRUE(Physics::ground_ray({-4, 2, -4}, 3, hit));
+    EXPECT_EQ(hit.object->name(), "Ground") << "through the trigger";
 }
 
 // Rays from all round at a turned torso-sized box, a sweep of it each time: a reported hit
