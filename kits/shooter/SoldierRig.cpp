@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
+#include "engine/core/HierarchyRevision.h"
 #include "engine/core/Scene.h"
 #include "engine/art/Shapes.h"
 #include "engine/scene/Models.h"
@@ -239,10 +240,19 @@ bool SoldierRig::build() {
     return true;
 }
 
+void SoldierRig::find_parts() {
+    if (parts_found_ && parts_revision_ == hierarchy_revision()) return;
+    damage_ = CompRef<CharacterDamage>(get_component<CharacterDamage>());
+    ai_ = CompRef<NpcAI>(get_component<NpcAI>());
+    parts_revision_ = hierarchy_revision();
+    parts_found_ = true;
+}
+
 void SoldierRig::update() {
     if (!built()) return;
     float dt = Time::delta_time();
-    auto* d = get_component<CharacterDamage>();
+    find_parts();
+    CharacterDamage* d = damage_.get();
     if (d && d->ragdoll) {
         follow_remains();
         return;
@@ -257,7 +267,7 @@ void SoldierRig::update() {
     last_position_ = p;
     have_last_ = true;
     bool aiming = false, fired = false, hit = false;
-    if (auto* ai = get_component<NpcAI>()) {
+    if (NpcAI* ai = ai_.get()) {
         aiming = ai->state == NpcState::alert || ai->state == NpcState::chase;
         fired = ai->shots_fired != last_shots_;
         last_shots_ = ai->shots_fired;

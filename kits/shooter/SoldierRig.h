@@ -89,6 +89,13 @@ private:
     uint64_t remains_stamp_ = 0;  // the fallen bodies' pose when the rig last followed them
     GameObject* flash_ = nullptr;
     float flash_left_ = 0;
+    // The character's damage and brain on the same object, found again only once a scene's
+    // tree has changed (a component added): the frame reads them without a search.
+    void find_parts();
+    CompRef<CharacterDamage> damage_;
+    CompRef<NpcAI> ai_;
+    uint64_t parts_revision_ = 0;
+    bool parts_found_ = false;
     float support_ = 0.3f;  // the other hand's hold on the gun, ahead of the grip (m)
 };
 
