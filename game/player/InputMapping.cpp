@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/PlayerSettings.h"
 #include "game/player/InputControl.h"
+#include "kits/shooter/ControlNames.h"
 #include "kits/touch/TouchInput.h"
 
 namespace game {
@@ -17,17 +18,7 @@ using rb::TouchName;
 bool held(const TouchName& name) { return TouchInput::get_button(name); }
 bool pressed(const TouchName& name) { return TouchInput::get_button_down(name); }
 
-// The names asked for every frame.
-const TouchName k_left{"Left"}, k_right{"Right"}, k_forward{"Forward"}, k_back{"Back"};
-const TouchName k_move_x{"Joystick Move X"}, k_move_y{"Joystick Move Y"}, k_look_x{"Joystick Look X"},
-    k_look_y{"Joystick Look Y"}, k_mouse_x{"Mouse X"}, k_mouse_y{"Mouse Y"}, k_wheel{"Mouse Scroll Wheel"};
-const TouchName k_right_trigger{"Xbox R Trigger"}, k_left_trigger{"Xbox L Trigger"}, k_dpad_x{"Xbox Dpad X"},
-    k_dpad_y{"Xbox Dpad Y"}, k_fire{"Fire"}, k_zoom{"Zoom"};
-const TouchName k_select[10] = {
-    TouchName{"Select Weapon 0"}, TouchName{"Select Weapon 1"}, TouchName{"Select Weapon 2"},
-    TouchName{"Select Weapon 3"}, TouchName{"Select Weapon 4"}, TouchName{"Select Weapon 5"},
-    TouchName{"Select Weapon 6"}, TouchName{"Select Weapon 7"}, TouchName{"Select Weapon 8"},
-    TouchName{"Select Weapon 9"}};
+using namespace rb::controls;
 
 // -1, 0 or +1 from two opposite buttons; both held cancel out.
 float button_axis(bool negative, bool positive) {

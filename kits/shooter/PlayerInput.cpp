@@ -1,15 +1,12 @@
 #include "kits/shooter/PlayerInput.h"
 
+#include "kits/shooter/ControlNames.h"
 #include "kits/touch/TouchInput.h"
 
 namespace rb {
 
-namespace {
+namespace controls {
 
-bool pressed(const TouchName& name) { return TouchInput::get_button_down(name); }
-bool held(const TouchName& name) { return TouchInput::get_button(name); }
-
-// The names asked for every frame.
 const TouchName k_left{"Left"}, k_right{"Right"}, k_back{"Back"}, k_forward{"Forward"};
 const TouchName k_move_x{"Joystick Move X"}, k_move_y{"Joystick Move Y"}, k_look_x{"Joystick Look X"},
     k_look_y{"Joystick Look Y"}, k_mouse_x{"Mouse X"}, k_mouse_y{"Mouse Y"}, k_wheel{"Mouse Scroll Wheel"};
@@ -27,6 +24,15 @@ const TouchName k_select[10] = {
     TouchName{"Select Weapon 3"}, TouchName{"Select Weapon 4"}, TouchName{"Select Weapon 5"},
     TouchName{"Select Weapon 6"}, TouchName{"Select Weapon 7"}, TouchName{"Select Weapon 8"},
     TouchName{"Select Weapon 9"}};
+
+}  // namespace controls
+
+namespace {
+
+using namespace controls;
+
+bool pressed(const TouchName& name) { return TouchInput::get_button_down(name); }
+bool held(const TouchName& name) { return TouchInput::get_button(name); }
 
 // -1, 0 or +1 from a pair of opposite buttons; both held cancel out.
 float button_axis(const TouchName& negative, const TouchName& positive) {
