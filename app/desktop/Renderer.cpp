@@ -560,9 +560,9 @@ Renderer::~Renderer() { shutdown(); }
 
 Renderer::Quality Renderer::quality_of(GraphicsPreset p) {
     switch (p) {
-        case GraphicsPreset::low: return {0, 0, 0, 0, 200, 0.5f};
-        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350, 0.75f, 40};
-        case GraphicsPreset::high: return {2, 1, 2048, 80, 600, 1.0f, 60};
+        case GraphicsPreset::low: return {0, 0, 0, 0, 200, 0.5f, 0, 0};
+        case GraphicsPreset::medium: return {1, 1, 1024, 45, 350, 0.75f, 40, k_max_points};
+        case GraphicsPreset::high: return {2, 1, 2048, 80, 600, 1.0f, 60, k_max_points};
     }
     return {};
 }
@@ -811,7 +811,8 @@ void Renderer::gather_lights(const Scene& scene) {
 
 void Renderer::pick_points(DrawItem& item, const Vec3& p, const Vec3& scale, bool unbounded) const {
     item.point_count = 0;
-    if (points_.empty()) return;
+    const int most = std::min(k_max_points, quality_.point_lights);
+    if (points_.empty() || most <= 0) return;
     // The unit shapes fit in a sphere of radius 1 (the capsule's and cylinder's half height);
     // content triangles can lie anywhere around their origin.
     float radius = unbounded ? 1e6f : std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
@@ -823,7 +824,7 @@ void Renderer::pick_points(DrawItem& item, const Vec3& p, const Vec3& scale, boo
         if (inside <= 0) continue;
         // Keep the lights the object is deepest inside; a full list drops its weakest.
         int n = item.point_count;
-        if (n == k_max_points) {
+        if (n == most) {
             if (inside <= gap[n - 1]) continue;
             --n;
         }

@@ -140,6 +140,9 @@ private:
         // few pixels each, drawn by a program that lights them per vertex (exact on their flat
         // faces) without the per-pixel surface detail (0: never).
         float fine_distance = 0;
+        // Point lights (muzzle flashes, explosions, lamps) on one object, at most k_max_points.
+        // None at low: on the software renderer each costs every pixel of what it reaches.
+        int point_lights = k_max_points;
     };
     static Quality quality_of(GraphicsPreset p);
     struct Lit {
