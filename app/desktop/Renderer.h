@@ -249,6 +249,8 @@ private:
     void draw_body_runs(const BodyRun* runs, size_t n, const Mat4& view_proj, const Vec3& eye);
     // The bodies in body_items_ into the shadow map.
     void draw_shadow_bodies();
+    // One run: its entries of the block in `ubo` (of `stride` floats each), its mesh, instanced.
+    void draw_run(const BodyRun& r, GLuint ubo, size_t stride);
 
     // Reused every frame so that a steady frame allocates nothing.
     std::vector<DrawItem> opaque_, blended_;

@@ -90,13 +90,17 @@ void Renderer::draw_body_runs(const BodyRun* runs, size_t n, const Mat4& view_pr
         }
         // The tint is each body's own, in the block; the alpha the run's.
         glUniform4f(lit->u_color, 1, 1, 1, r.alpha);
-        glBindBufferRange(GL_UNIFORM_BUFFER, 0, body_ubos_[0], static_cast<GLintptr>(r.offset * sizeof(float)),
-                          static_cast<GLsizeiptr>(static_cast<size_t>(r.count) * k_body_floats * sizeof(float)));
-        glBindVertexArray(r.mesh->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, r.mesh->count, GL_UNSIGNED_INT, nullptr, r.count);
-        ++draw_calls_;
-        triangles_drawn_ += static_cast<size_t>(r.mesh->count / 3) * static_cast<size_t>(r.count);
+        draw_run(r, body_ubos_[0], k_body_floats);
     }
+}
+
+void Renderer::draw_run(const BodyRun& r, GLuint ubo, size_t stride) {
+    glBindBufferRange(GL_UNIFORM_BUFFER, 0, ubo, static_cast<GLintptr>(r.offset * sizeof(float)),
+                      static_cast<GLsizeiptr>(static_cast<size_t>(r.count) * stride * sizeof(float)));
+    glBindVertexArray(r.mesh->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, r.mesh->count, GL_UNSIGNED_INT, nullptr, r.count);
+    ++draw_calls_;
+    triangles_drawn_ += static_cast<size_t>(r.mesh->count / 3) * static_cast<size_t>(r.count);
 }
 
 void Renderer::draw_shadow_bodies() {
@@ -107,14 +111,7 @@ void Renderer::draw_shadow_bodies() {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
-    for (const BodyRun& r : shadow_runs_) {
-        glBindBufferRange(GL_UNIFORM_BUFFER, 0, body_ubos_[1], static_cast<GLintptr>(r.offset * sizeof(float)),
-                          static_cast<GLsizeiptr>(static_cast<size_t>(r.count) * k_shadow_body_floats * sizeof(float)));
-        glBindVertexArray(r.mesh->vao);
-        glDrawElementsInstanced(GL_TRIANGLES, r.mesh->count, GL_UNSIGNED_INT, nullptr, r.count);
-        ++draw_calls_;
-        triangles_drawn_ += static_cast<size_t>(r.mesh->count / 3) * static_cast<size_t>(r.count);
-    }
+    for (const BodyRun& r : shadow_runs_) draw_run(r, body_ubos_[1], k_shadow_body_floats);
     glDisable(GL_CULL_FACE);
 }
 
