@@ -152,6 +152,44 @@ void main() {
 #endif
 )";
 
+// What both lit fragment programs (k_lit_fs, k_far_fs) read the shadow map and light by the
+// point lights with.
+const char* k_light_fs = R"(
+#if SHADOWS > 0
+uniform sampler2DShadow u_shadow_map;
+uniform float u_texel;     // one shadow-map texel in map units
+// How much of the sun reaches p (in the shadow map's [0, 1] cube), offset toward the sun by
+// `bias`; faded out at the map's edge rather than ended on a line, and 1 outside it.
+float sun_through(vec3 p, float bias) {
+    if (!(p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0)) return 1.0;
+#if SHADOWS == 1
+    float lit = texture(u_shadow_map, vec3(p.xy, p.z - bias));
+#else
+    vec2 o = vec2(u_texel * 0.75);
+    float lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
+#endif
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    return mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
+}
+#endif
+#if POINT_LIGHTS > 0
+#if !SKINNED
+uniform vec4 u_point[POINT_LIGHTS];  // position, range (a body's are in its Bodies entry)
+uniform vec3 u_point_color[POINT_LIGHTS];
+#endif
+// One point light's light (at: position, range) on a surface at w facing n.
+vec3 point_light(vec4 at, vec3 color, vec3 w, vec3 n) {
+    vec3 d = at.xyz - w;
+    float dist = length(d);
+    float att = clamp(1.0 - dist / at.w, 0.0, 1.0);
+    return color * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+}
+#endif
+)";
+
 const char* k_lit_fs = R"(
 in vec3 v_world;
 in vec3 v_tint;
@@ -192,14 +230,8 @@ in float v_metal;          // per piece
 #if !SKINNED
 in vec3 v_shadow;
 #endif
-uniform sampler2DShadow u_shadow_map;
 uniform vec3 u_sun_dir;    // toward the sun
 uniform vec3 u_sun_color;  // linear, times intensity
-uniform float u_texel;     // one shadow-map texel in map units
-#endif
-#if POINT_LIGHTS > 0 && !SKINNED
-uniform vec4 u_point[POINT_LIGHTS];  // position, range
-uniform vec3 u_point_color[POINT_LIGHTS];
 #endif
 out vec4 o_color;
 #if DETAIL > 0
@@ -250,28 +282,13 @@ void main() {
 #if SHADOWS > 0
     float ndl = dot(n, u_sun_dir);
     if (ndl > 0.0) {
-        float lit = 1.0;
 #if SKINNED
         vec3 p = (u_light_proj * vec4(v_world, 1.0)).xyz;
 #else
         vec3 p = v_shadow;
 #endif
-        if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-            // Steeper faces need a larger offset against their own shadow.
-            float bias = u_texel * (1.5 + 3.0 * sqrt(1.0 - ndl * ndl) / max(ndl, 0.2));
-#if SHADOWS == 1
-            lit = texture(u_shadow_map, vec3(p.xy, p.z - bias));
-#else
-            vec2 o = vec2(u_texel * 0.75);
-            lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias)) +
-                          texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z - bias)) +
-                          texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z - bias)) +
-                          texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z - bias)));
-#endif
-            // Fade the map out at its edge rather than end it on a line.
-            vec2 edge = min(p.xy, 1.0 - p.xy);
-            lit = mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
-        }
+        // Steeper faces need a larger offset against their own shadow.
+        float lit = sun_through(p, u_texel * (1.5 + 3.0 * sqrt(1.0 - ndl * ndl) / max(ndl, 0.2)));
         light += u_sun_color * ndl * lit;
 #if DETAIL > 0
         vec3 v = normalize(u_eye - v_world);
@@ -283,16 +300,10 @@ void main() {
 #if POINT_LIGHTS > 0
     for (int i = 0; i < POINT_LIGHTS; ++i) {
 #if SKINNED
-        vec4 at = u_body[v_body].point[i];
-        vec3 color = u_body[v_body].point_color[i].rgb;
+        light += point_light(u_body[v_body].point[i], u_body[v_body].point_color[i].rgb, v_world, n);
 #else
-        vec4 at = u_point[i];
-        vec3 color = u_point_color[i];
+        light += point_light(u_point[i], u_point_color[i], v_world, n);
 #endif
-        vec3 d = at.xyz - v_world;
-        float dist = length(d);
-        float att = clamp(1.0 - dist / at.w, 0.0, 1.0);
-        light += color * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
     }
 #endif
     vec3 c = base * light + highlight;
@@ -313,46 +324,22 @@ uniform vec4 u_color;      // linear
 uniform vec3 u_fog_color;  // linear
 #if SHADOWS > 0
 in vec3 v_sun;
-in vec3 v_shadow;
-uniform sampler2DShadow u_shadow_map;
-uniform float u_texel;
+in vec3 v_shadow;          // offset against the face's own shadow already
 #endif
 #if POINT_LIGHTS > 0
 in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_tint;
-uniform vec4 u_point[POINT_LIGHTS];  // position, range
-uniform vec3 u_point_color[POINT_LIGHTS];
 #endif
 out vec4 o_color;
 void main() {
     vec3 c = v_lit;
 #if SHADOWS > 0
-    vec3 p = v_shadow;
-    float lit = 1.0;
-    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-#if SHADOWS == 1
-        lit = texture(u_shadow_map, p);
-#else
-        vec2 o = vec2(u_texel * 0.75);
-        lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
-                      texture(u_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-                      texture(u_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
-                      texture(u_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z)));
-#endif
-        vec2 edge = min(p.xy, 1.0 - p.xy);
-        lit = mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
-    }
-    c += v_sun * lit;
+    c += v_sun * sun_through(v_shadow, 0.0);
 #endif
 #if POINT_LIGHTS > 0
     vec3 n = normalize(v_normal);
-    for (int i = 0; i < POINT_LIGHTS; ++i) {
-        vec3 d = u_point[i].xyz - v_world;
-        float dist = length(d);
-        float att = clamp(1.0 - dist / u_point[i].w, 0.0, 1.0);
-        c += v_tint * u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
-    }
+    for (int i = 0; i < POINT_LIGHTS; ++i) c += v_tint * point_light(u_point[i], u_point_color[i], v_world, n);
 #endif
     c = mix(c * u_color.rgb, u_fog_color, v_fog);
     o_color = vec4(sqrt(max(c, vec3(0.0))), u_color.a);
@@ -681,7 +668,7 @@ const Renderer::Lit* Renderer::lit_program(int points, Kind kind) {
     std::string name = "lit (" + std::to_string(points) + " point lights, shadows " + std::to_string(shadows) +
                        ", detail " + std::to_string(detail) +
                        (kind == Kind::skinned ? ", skinned" : kind == Kind::merged ? ", merged" : kind == Kind::far ? ", merged far" : "") + ")";
-    l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + (kind == Kind::far ? k_far_fs : k_lit_fs)).c_str());
+    l.program = build_program(name.c_str(), (head + k_lit_vs).c_str(), (head + k_light_fs + (kind == Kind::far ? k_far_fs : k_lit_fs)).c_str());
     if (!l.program) {
         l.failed = true;
         return lit_program(points, kind);
