@@ -173,8 +173,6 @@ class Component {
 public:
     virtual ~Component();
     Component() = default;
-    Component(const Component&) = delete;
-    Component& operator=(const Component&) = delete;
 
     // Life-cycle calls, in the order the engine makes them.
     virtual void awake() {}            // once, when the object first becomes active in a scene
@@ -215,6 +213,13 @@ public:
     // Convenience look-ups on the own object.
     template <class T>
     T* get_component() const;
+
+protected:
+    // A copy of a component's own state (a pooled object's saved state, ObjectSnapshot)
+    // copies nothing of this base: a copy is detached, and an assignment leaves the target
+    // where and what it is (its object, handle, enabled and life-cycle flags).
+    Component(const Component&) {}
+    Component& operator=(const Component&) { return *this; }
 
 private:
     friend class GameObject;

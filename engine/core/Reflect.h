@@ -59,6 +59,9 @@ struct ClassInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> make;
+    // Copies one component's state, public and private, onto another of the class (none of
+    // the Component base: see Component's copy). Empty for a class that cannot be copied.
+    std::function<void(Component& to, const Component& from)> copy_state;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
 
@@ -293,6 +296,10 @@ public:
         info->name = std::move(name);
         info->type = typeid(T);
         info->make = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
+        if constexpr (std::is_copy_assignable_v<T>)
+            info->copy_state = [](Component& to, const Component& from) {
+                static_cast<T&>(to) = static_cast<const T&>(from);
+            };
         ClassBuilder<T> b(*info);
         T::describe(b);
         return insert(std::move(info));

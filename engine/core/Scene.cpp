@@ -394,6 +394,14 @@ void Scene::run_starts() {
     if (objects_.size() > tag_room_for_ + tag_room_for_ / 4 + 64) reserve_tag_lists();
 }
 
+void Scene::restart(Component& c) {
+    c.started_ = false;
+    if (c.live_ && !c.start_queued_) {
+        c.start_queued_ = true;
+        pending_start_.push_back(c.id());
+    }
+}
+
 void Scene::reserve_tag_lists() {
     tag_room_for_ = objects_.size();
     for (auto& [tag, list] : tags_) list.reserve(list.size() + list.size() / 4 + 64);

@@ -99,6 +99,10 @@ public:
     // Ends the scene: disable and destroy every object. Also done by the destructor.
     void end();
 
+    // The component's start() runs again the next time it is live, as a new one's would (a
+    // pooled object brought back; its state put back first, see ObjectSnapshot).
+    void restart(Component& c);
+
     void start_sequence(Component& owner, Sequence seq);
     void stop_sequences_of(const Component& owner);
     size_t running_sequences() const;

@@ -66,6 +66,20 @@ public:
 
     static void describe(ClassBuilder<Rigidbody>& c);
 
+    // A copy of the settings (a pooled character's saved state) never carries the link to
+    // the physics world's body below, which only that world sets.
+    Rigidbody() = default;
+    Rigidbody(const Rigidbody& o) : Component(o) { *this = o; }
+    Rigidbody& operator=(const Rigidbody& o) {
+        mass = o.mass;
+        drag = o.drag;
+        angular_drag = o.angular_drag;
+        use_gravity = o.use_gravity;
+        is_kinematic = o.is_kinematic;
+        center_of_mass_offset = o.center_of_mass_offset;
+        return *this;
+    }
+
     // Backing storage the physics system owns (a btRigidBody while the object is in the
     // world, null otherwise).
     void* body = nullptr;

@@ -839,10 +839,14 @@ void World::reserve_for(size_t objects) {
     // Twice what the scene holds now: a level's later groups and what it makes in play
     // (thrown grenades, a wave's soldiers) fit without the lists moving.
     const size_t n = std::max<size_t>(objects * 2, 256);
+    // The lists by handle slot: slots are shared by every scene alive, so the highest one in
+    // use here may lie well above this scene's count.
+    size_t top = 0;
+    scene_->for_each_object([&](const GameObject& o) { top = std::max<size_t>(top, o.id().index); });
     bodies_.reserve(n);
     spare_.reserve(n);
-    by_slot_.reserve(n);
-    visited_.reserve(n + n / 2);
+    by_slot_.reserve(top + n);
+    visited_.reserve((top + n) * 3 / 2);
     rigid_.reserve(n);
     triggers_.reserve(n);
     changed_.reserve(n);

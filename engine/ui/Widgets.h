@@ -15,6 +15,9 @@ enum class TextAlign { upper_left, upper_center, upper_right, middle_left, middl
 // A text label. `\n` in the text breaks the line.
 class Text : public Component {
 public:
+    // Room for a line the game rewrites in play (a count, a health, a time), so that a new
+    // value is written into the text's own storage.
+    Text() { text.reserve(31); }
     std::string text;
     Color color{1, 1, 1, 1};
     int32_t font_size = 24;

@@ -22,6 +22,12 @@
 // remains_time [45] s: how long the survival waves' dead lie in the arena before they sink
 // away (CharacterDamage.remains_time of each copy; 0 keeps them), so that an endless fight
 // does not pile up its dead.
+// The waves' soldiers come from a pool: pool_size [25] copies of `zombie` are made switched
+// off as the arena loads (with their drawn bodies), each with the state it was made in kept
+// (ObjectSnapshot). A wave takes the first soldiers free, puts each back as it was made and
+// sends it in; a soldier whose remains have sunk away is switched off and free again. When
+// every one is in the fight or lying in the arena, a wave makes new ones, which join the
+// pool. A steady fight therefore makes no objects at all.
 // A level without an objective, or one played while "Selected_Level" names another number
 // (an edited store), ends with the level-complete screen instead.
 //
@@ -32,18 +38,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Event.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Snapshot.h"
 #include "engine/ui/Widgets.h"
 #include "game/data/ProcessFields.h"
+
+namespace rb {
+class CharacterDamage;
+}
 
 namespace game {
 
 // The class-level _instance (empty once its scene has gone) comes from LevelHandlerStatics.
 class LevelHandler : public rb::Component, public LevelHandlerStatics {
 public:
+    LevelHandler() = default;
+    LevelHandler(const LevelHandler&) = delete;  // it owns its pool
+    LevelHandler& operator=(const LevelHandler&) = delete;
+
     rb::TransformRef PlayerSpawnPosition;
     rb::ObjectRef Player;
     rb::CompRef<rb::Text> eneTxt;
@@ -63,6 +79,7 @@ public:
     float remains_time = 45;
     float wave_growth = 0;
     int32_t wave = 0;
+    int32_t pool_size = 25;
     static constexpr float k_max_wave_strength = 3;
 
     void awake() override;
@@ -86,8 +103,23 @@ public:
     // Hooks the survival copies' deaths into the shooter kit; once per run.
     static void install_survival_reports();
 
+    // Survival's pool: soldiers made so far, and those free for the next wave.
+    size_t pooled() const { return pool_.size(); }
+    size_t pooled_free() const;
+
 private:
     void objective_step();
+    void check_spawn_points() const;
+
+    struct Pooled {
+        rb::ObjectRef soldier;
+        std::unique_ptr<rb::ObjectSnapshot> made;  // null: its state could not be kept (used once)
+        bool free = true;
+    };
+    std::vector<Pooled> pool_;
+    Pooled& make_pooled();
+    rb::GameObject& wave_soldier();
+    static void remains_gone(rb::CharacterDamage& body);
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/player/ShooterAdditions.h"
 
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -52,7 +53,12 @@ void ShooterAdditions::install() {
     H::ammo_refreshed.push_back([](rb::AmmoDisplay&, const std::string& text) { AmmoBullets::BulletCounter = text; });
     // The HUD's "Health : 100" text follows the player's hit points (PlayerHealth mirrors it).
     H::health_shown.push_back([](rb::FpsPlayer& p, int shown) {
-        if (games_player(p)) PlayerHealth::HealthCounter = "Health : " + std::to_string(shown);
+        if (!games_player(p)) return;
+        // Written into the text's own room: a hit taken makes no new string.
+        char text[32];
+        std::snprintf(text, sizeof text, "Health : %d", shown);
+        if (PlayerHealth::HealthCounter.capacity() < sizeof text) PlayerHealth::HealthCounter.reserve(sizeof text);
+        PlayerHealth::HealthCounter.assign(text);
     });
 }
 

@@ -135,6 +135,10 @@ Sequence CharacterDamage::settle_routine() {
         if (t >= 1) break;
         co_await next_frame();
     }
+    if (on_remains_gone) {
+        on_remains_gone(*this);
+        co_return;
+    }
     scene().destroy(game_object());
 }
 

@@ -25,8 +25,9 @@
 //       are frozen only once all of them sleep)
 //   remains_time [0] s: how long after the death the remains stay where they lie; then
 //       they sink into the ground over k_remains_sink_time seconds and leave the level, so
-//       that a long fight (survival's endless waves) does not pile up its dead. 0 keeps
-//       them for as long as the level lasts.
+//       that a long fight (survival's endless waves) does not pile up its dead (or, with
+//       on_remains_gone set, hand the character back to whoever keeps it). 0 keeps them for
+//       as long as the level lasts.
 // Run-time fields: dead, ragdoll, settled (the remains are frozen), sinking (on their way
 // out).
 #pragma once
@@ -61,6 +62,10 @@ public:
     static constexpr float k_remains_sink_depth = 1.2f;
     // How long the remains' bodies stay below sleeping speed before they count as at rest.
     static constexpr float k_remains_rest_time = 0.5f;
+
+    // Called instead of removing the character once its remains have sunk away (a pool that
+    // keeps its characters for reuse sets it); none: the character's object is removed.
+    void (*on_remains_gone)(CharacterDamage&) = nullptr;
 
     // Run-time state.
     bool dead = false;

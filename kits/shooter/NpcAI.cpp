@@ -36,7 +36,11 @@ std::vector<std::pair<float, CoverPoint*>>& cover_candidates() {
 }
 
 std::vector<NpcAI*>& registry() {
-    static std::vector<NpcAI*> r;
+    static std::vector<NpcAI*> r = [] {
+        std::vector<NpcAI*> v;
+        v.reserve(256);  // the waves that pile in are listed without growing it
+        return v;
+    }();
     return r;
 }
 

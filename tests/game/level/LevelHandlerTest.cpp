@@ -10,6 +10,8 @@
 #include "game/level/UI_Custom.h"
 #include "kits/shooter/CharacterDamage.h"
 #include "kits/shooter/NpcAI.h"
+#include "kits/shooter/Shooter.h"
+#include "engine/physics/Physics.h"
 #include "tests/common/StoreSnapshot.h"
 #include "tests/common/TempDir.h"
 #include "tests/game/level/LevelFixture.h"
@@ -304,11 +306,12 @@ std::string arena_stage(int spawn_points) {
            "        active: false\n";
 }
 
+// The waves' soldiers in the fight (the pool's others wait switched off).
+bool in_fight(const rb::GameObject& o) { return o.name() == "Zombie" && !o.parent() && o.active_self(); }
+
 size_t zombies() {
     size_t n = 0;
-    rb::Engine::get().require_scene().for_each_object([&](const rb::GameObject& o) {
-        if (o.name() == "Zombie" && !o.parent()) ++n;
-    });
+    rb::Engine::get().require_scene().for_each_object([&](const rb::GameObject& o) { n += in_fight(o) ? 1 : 0; });
     return n;
 }
 
@@ -319,7 +322,7 @@ TEST_F(LevelHandlerTest, SurvivalWavesOfFiveAtTheSpawnPoints) {
     ASSERT_EQ(zombies(), 5u);
     std::vector<rb::GameObject*> made;
     scene().for_each_object([&](rb::GameObject& o) {
-        if (o.name() == "Zombie" && !o.parent()) made.push_back(&o);
+        if (in_fight(o)) made.push_back(&o);
     });
     for (size_t k = 0; k < made.size(); ++k) {
         EXPECT_NEAR(made[k]->transform().position().x, static_cast<float>(k * 10), 1e-4);
@@ -352,7 +355,7 @@ TEST_F(LevelHandlerTest, SurvivalWavesGoRoundThePointsAndGrowStronger) {
     auto wave = [&](size_t from) {
         std::vector<rb::GameObject*> made;
         scene().for_each_object([&](rb::GameObject& o) {
-            if (o.name() == "Zombie" && !o.parent()) made.push_back(&o);
+            if (in_fight(o)) made.push_back(&o);
         });
         return std::vector<rb::GameObject*>(made.begin() + static_cast<long>(from), made.end());
     };
@@ -427,7 +430,7 @@ TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
     LevelHandler& lh = first<LevelHandler>();
     std::vector<rb::CharacterDamage*> copies;
     scene().for_each_object([&](rb::GameObject& o) {
-        if (o.name() == "Zombie" && !o.parent()) copies.push_back(o.get_component<rb::CharacterDamage>());
+        if (in_fight(o)) copies.push_back(o.get_component<rb::CharacterDamage>());
     });
     ASSERT_EQ(copies.size(), 5u);
     rb::DamageInfo lethal;
@@ -445,7 +448,7 @@ TEST_F(LevelHandlerTest, SurvivalCopiesReportTheirDeathsThroughTheInstance) {
     EXPECT_EQ(lh.totalkilled, 5);
     size_t living = 0;
     scene().for_each_object([&](rb::GameObject& o) {
-        if (auto* c = o.get_component<rb::CharacterDamage>(); c && o.name() == "Zombie" && !o.parent() && c->alive()) ++living;
+        if (auto* c = o.get_component<rb::CharacterDamage>(); c && in_fight(o) && c->alive()) ++living;
     });
     EXPECT_EQ(living, 5u);  // the fifth death brought the next wave
 }
@@ -464,7 +467,7 @@ TEST_F(LevelHandlerTest, SurvivalRemainsLeaveAfterTheControllersTime) {
     frames(1);
     std::vector<rb::ObjectRef> copies;
     scene().for_each_object([&](rb::GameObject& o) {
-        if (o.name() == "Zombie" && !o.parent()) copies.push_back(o.ref());
+        if (in_fight(o)) copies.push_back(o.ref());
     });
     ASSERT_EQ(copies.size(), 5u);
     rb::DamageInfo lethal;
@@ -476,9 +479,123 @@ TEST_F(LevelHandlerTest, SurvivalRemainsLeaveAfterTheControllersTime) {
     frames(7 * 60);
     EXPECT_TRUE(copies[0].get()) << "lying in the arena for its time";
     frames(static_cast<int>((1.5f + rb::CharacterDamage::k_remains_sink_time) * 60));
-    EXPECT_FALSE(copies[0].get()) << "sunk away";
+    ASSERT_TRUE(copies[0].get()) << "kept for a later wave";
+    EXPECT_FALSE(copies[0]->active_self()) << "sunk away and switched off";
     EXPECT_TRUE(copies[1].get()) << "the living stay";
     EXPECT_TRUE(bystander.get()) << "a story character's remains stay";
+}
+
+// Everything a wave's soldier is made of, object by object: name, activity, tag, local pose,
+// collider, whether its mesh shows, and each component's class, whether it is enabled and
+// its fields (run-time ones too; references as paths).
+std::vector<std::string> made_of(const rb::GameObject& root) {
+    std::vector<std::string> out;
+    auto walk = [&](auto& self, const rb::GameObject& o) -> void {
+        const rb::Transform& t = o.transform();
+        const rb::Vec3 p = t.local_position(), sc = t.local_scale();
+        const rb::Quat q = t.local_rotation();
+        char pose[200];
+        std::snprintf(pose, sizeof pose, " %.5f %.5f %.5f / %.5f %.5f %.5f %.5f / %.4f %.4f %.4f", p.x, p.y, p.z, q.x, q.y,
+                      q.z, q.w, sc.x, sc.y, sc.z);
+        std::string line = o.path() + (o.active_self() ? " on " : " off ") + o.tag() + pose;
+        if (o.collider) line += " collider on layer " + std::to_string(o.collider->layer);
+        if (o.mesh) line += o.mesh->visible ? " shows" : " hidden";
+        out.push_back(line);
+        for (const auto& c : o.components()) {
+            std::string fields = "  " + c->class_name() + (c->enabled() ? "" : " (off)");
+            for (const rb::FieldInfo& f : c->class_info().fields)
+                if (f.kind != rb::FieldKind::event) fields += " " + f.name + "=" + rb::to_string(f.get(*c));
+            out.push_back(fields);
+        }
+        for (const rb::GameObject* ch : o.children()) self(self, *ch);
+    };
+    walk(walk, root);
+    return out;
+}
+
+// The waves' soldiers come from a pool: one whose remains have sunk away is switched off and
+// sent in again by a later wave, as it was made. Here the pool holds one wave, so the second
+// wave is made new; the third is the first wave's soldiers again, which must be the same in
+// every part, field and pose as the second's new ones were when sent in, be hit where they
+// stand, and die as they did the first time.
+TEST_F(LevelHandlerTest, SurvivalSoldiersComeBackFromThePoolAsNewOnes) {
+    std::string stage = arena_stage(5);
+    const std::string plain = "        children: [{name: Zombie}]\n";
+    stage.replace(stage.find(plain), plain.size(),
+                  "        children:\n"
+                  "          - {prefab: Enemy, name: Zombie, tag: SurvivalEnemy}\n");
+    stage.replace(stage.find("        survival: true\n"), 23,
+                  "        survival: true\n        remains_time: 1\n        pool_size: 5\n");
+    load_text(gameplay_scene(stage));
+    frames(1);
+    LevelHandler& lh = first<LevelHandler>();
+    EXPECT_EQ(lh.pooled(), 5u);
+    EXPECT_EQ(lh.pooled_free(), 0u);
+    auto fighting = [&] {
+        std::vector<rb::GameObject*> out;
+        scene().for_each_object([&](rb::GameObject& o) {
+            if (auto* c = o.get_component<rb::CharacterDamage>(); c && in_fight(o) && c->alive()) out.push_back(&o);
+        });
+        return out;
+    };
+    rb::DamageInfo lethal;
+    lethal.amount = 1000;
+    lethal.by_player = true;
+    lethal.direction = {0, 0, 1};
+    // The lines one death logs (the kill count's number aside) and the death sounds played.
+    auto death = [&](rb::GameObject& s) {
+        const size_t from = rb::Log::lines().size(), sounds = played_count("death");
+        EXPECT_TRUE(s.require_component<rb::CharacterDamage>().apply_damage(lethal));
+        std::vector<std::string> lines;
+        for (size_t k = from; k < rb::Log::lines().size(); ++k) {
+            std::string l(rb::Log::lines()[k].text);
+            if (l.rfind("PACK COUNTER: ", 0) == 0) l = "PACK COUNTER";
+            lines.push_back(l);
+        }
+        return std::make_pair(lines, played_count("death") - sounds);
+    };
+
+    const std::vector<rb::GameObject*> wave0 = fighting();
+    ASSERT_EQ(wave0.size(), 5u);
+    const auto first_death = death(*wave0[0]);
+    EXPECT_EQ(first_death.second, 1u);
+    for (size_t k = 1; k < 5; ++k) death(*wave0[k]);
+    std::vector<rb::GameObject*> wave1 = fighting();
+    ASSERT_EQ(wave1.size(), 5u);
+    EXPECT_EQ(lh.pooled(), 10u) << "none free: five new ones";
+    std::vector<std::vector<std::string>> sent_new;
+    for (rb::GameObject* s : wave1) sent_new.push_back(made_of(*s));
+
+    seconds(10);  // the first wave's remains come to rest, lie their second and sink away
+    EXPECT_EQ(lh.pooled_free(), 5u);
+    for (rb::GameObject* s : wave0) EXPECT_FALSE(s->active_self()) << "switched off, waiting";
+
+    for (size_t k = 0; k < 5; ++k) death(*wave1[k]);
+    const std::vector<rb::GameObject*> wave2 = fighting();
+    ASSERT_EQ(wave2.size(), 5u);
+    EXPECT_EQ(lh.pooled(), 10u) << "no new soldier";
+    EXPECT_EQ(lh.pooled_free(), 0u);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(wave2[k], wave0[k]) << "the first wave's soldier " << k << " came back";
+        EXPECT_EQ(made_of(*wave2[k]), sent_new[k]) << "as a new one is sent in, soldier " << k;
+    }
+    frames(1);
+    const auto& ai = wave2[0]->require_component<rb::NpcAI>();
+    EXPECT_TRUE(ai.is_active_and_enabled());
+    EXPECT_FALSE(ai.has_fired);
+    // Its hit zones are back in the physics world where it stands.
+    rb::GameObject* torso = nullptr;
+    for (rb::GameObject* c : wave2[0]->children())
+        if (c->name() == "Torso") torso = c;
+    ASSERT_TRUE(torso);
+    rb::RaycastHit hit;
+    const rb::Vec3 at = torso->transform().position();
+    ASSERT_TRUE(rb::Physics::raycast(at + rb::Vec3{3, 0, 0}, {-1, 0, 0}, 5, hit, rb::layer_bit(rb::k_layer_hitbox), false));
+    EXPECT_EQ(hit.object, torso);
+    const int32_t killed = lh.totalkilled;
+    EXPECT_EQ(death(*wave2[0]), first_death) << "the same lines and sound as its first death";
+    EXPECT_EQ(lh.totalkilled, killed + 1);
+    EXPECT_TRUE(wave2[0]->require_component<rb::CharacterDamage>().ragdoll) << "it falls as the first time";
 }
 
 // Story or survival is the level file's word: the front end's flag picks which level the HUD
