@@ -485,7 +485,16 @@ const CoverPoint* Bot::take_cover(const Vec3& pos, const Vec3& enemy_at) {
 
 Bot::Foe& Bot::foe(uint64_t key, float hp) {
     for (auto& f : foes_)
-        if (f.key == key) return f;
+        if (f.key == key) {
+            // Dead and now alive again: the same object sent back in (survival's pool of
+            // soldiers). What is read against its own counts starts again: its hit points
+            // (a hit is a drop in them) and its shots (a shot is a rise).
+            if (f.hp <= 0 && hp > 0) {
+                f.hp = hp;
+                f.shots = -1;
+            }
+            return f;
+        }
     foes_.push_back({key, hp, -1, 0, false, false});
     return foes_.back();
 }

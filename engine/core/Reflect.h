@@ -60,7 +60,9 @@ struct ClassInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> make;
     // Copies one component's state, public and private, onto another of the class (none of
-    // the Component base: see Component's copy). Empty for a class that cannot be copied.
+    // the Component base: see Component's copy). Empty for a class that cannot be copied. A
+    // class whose copy the compiler cannot see fail (a list of unique_ptr) deletes its copy
+    // assignment, as LevelHandler does.
     std::function<void(Component& to, const Component& from)> copy_state;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
