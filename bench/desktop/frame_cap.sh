@@ -11,9 +11,9 @@ ridgeback=$1
 check=0
 [ "${2:-}" = --check ] && { check=1; shift; }
 size=${2:-640x360}
-source "$(dirname "$0")/../../tests/desktop/virtual_display.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../tests/desktop/virtual_display.sh"
 
 run() {  # CAP -> "fps cores"
     local cap=$1 data="$work/data$1" out

@@ -6,8 +6,8 @@
 #include "app/desktop/Hud.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneFile.h"
 #include "kits/shooter/FpsPlayer.h"
+#include "tests/desktop/SceneText.h"
 
 namespace rb::desktop {
 namespace {
@@ -17,11 +17,7 @@ std::unique_ptr<Scene> build(const std::string& text) {
     Log::clear();
     Log::set_echo(false);
     register_all_components();
-    SceneBuild b(ContentRoot("."), "HudTest", text, "hud_test.yaml");
-    while (!b.step(1 << 20)) {
-    }
-    EXPECT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors()[0].str());
-    return b.take();
+    return test::build_scene_text("HudTest", text);
 }
 
 TEST(Hud, DrawnForThePlayerOnlyWhileTheGamesPlayLayersShow) {

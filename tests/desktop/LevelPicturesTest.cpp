@@ -5,7 +5,7 @@
 #include "app/desktop/LevelPictures.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/scene/SceneFile.h"
+#include "tests/desktop/SceneText.h"
 
 namespace rb::desktop {
 namespace {
@@ -44,11 +44,8 @@ protected:
         Log::clear();
         Log::set_echo(false);
         register_all_components();
-        SceneBuild b(ContentRoot("."), "PictureTest", k_scene, "picture_test.yaml");
-        while (!b.step(1 << 20)) {
-        }
-        ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors()[0].str());
-        scene = b.take();
+        scene = test::build_scene_text("PictureTest", k_scene);
+        ASSERT_TRUE(scene);
     }
     const GameObject& level(const char* name) {
         const GameObject* found = nullptr;

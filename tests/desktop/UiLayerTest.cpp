@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/ui/Widgets.h"
+#include "tests/desktop/SceneText.h"
 
 #include <SDL.h>
 
@@ -68,11 +69,9 @@ protected:
         Log::clear();
         Log::set_echo(false);
         register_engine_components();
-        SceneBuild b(ContentRoot("."), "UiTest", k_scene, "ui_test.yaml");
-        while (!b.step(1 << 20)) {
-        }
-        ASSERT_TRUE(b.ok()) << (b.errors().empty() ? "" : b.errors()[0].str());
-        Engine::get().set_scene(b.take());
+        std::unique_ptr<Scene> built = test::build_scene_text("UiTest", k_scene);
+        ASSERT_TRUE(built);
+        Engine::get().set_scene(std::move(built));
         scene = Engine::get().scene();
 
         ImGui::CreateContext();

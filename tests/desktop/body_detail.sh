@@ -12,9 +12,6 @@ set -euo pipefail
 ridgeback=$1 check=$2 content=$3 work=$4
 
 source "$(dirname "$0")/virtual_display.sh"
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*"; exit 1; }
 cat >"$work/battle.scn" <<'SCN'
 load Showroom
 call Showcase.Show 13

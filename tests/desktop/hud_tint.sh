@@ -8,9 +8,6 @@ set -euo pipefail
 ridgeback=$1 check=$2 scenario=$3 work=$4
 
 source "$(dirname "$0")/virtual_display.sh"
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*"; exit 1; }
 
 for preset in low high; do
     sed "s|SHOT|$work/$preset.png|" "$scenario" >"$work/$preset.scn"

@@ -10,11 +10,9 @@ set -euo pipefail
 ridgeback=$1 check=$2 fixture=$3 content=$4 work=$5
 
 source "$(dirname "$0")/virtual_display.sh"
-rm -rf "$work"
 mkdir -p "$work/content"
 cp -r "$fixture"/. "$work/content/"
 cp -r "$content/models" "$content/palette.yaml" "$content/rig.yaml" "$content/sounds.yaml" "$work/content/"
-fail() { echo "FAIL: $*"; exit 1; }
 cat >"$work/yard.scn" <<'SCN'
 load Yard
 frames 30

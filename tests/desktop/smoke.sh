@@ -13,9 +13,6 @@ set -euo pipefail
 ridgeback=$1 check=$2 fixture=$3 work=$4
 
 source "$(dirname "$0")/virtual_display.sh"
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*"; exit 1; }
 
 set +e
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ridgeback" --content "$fixture" --data-dir "$work/data" --frames 1 2>&1)

@@ -9,9 +9,6 @@ set -euo pipefail
 ridgeback=$1 check=$2 fixture=$3 work=$4
 
 source "$(dirname "$0")/virtual_display.sh"
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*"; exit 1; }
 
 for case in low:640x360 medium:960x540 high:1280x720; do
     preset=${case%%:*} size=${case#*:}

@@ -7,7 +7,5 @@ set -euo pipefail
 ridgeback=$1 scenario=$2 work=$3
 
 source "$(dirname "$0")/virtual_display.sh"
-rm -rf "$work"
-mkdir -p "$work"
 exec xvfb-run -a -s "-screen 0 1280x720x24" "$ridgeback" --size 640x360 --seed 1 --data-dir "$work/data" \
     --script "$scenario"
